@@ -1,0 +1,39 @@
+# Front door of the project. Every target installs what is missing first, so
+# `make run` and `make test` work on a brand-new machine.
+SHELL := /bin/bash
+.DEFAULT_GOAL := test
+
+HOST_BUILD := build/host
+CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: deps web host build typecheck test-unit test-host test-e2e test run bench fuzz package
+
+deps:
+	@bash scripts/install-deps.sh
+
+# The front end, exported to out/ for the host to compile into its bundle.
+web: deps
+	npx vite build
+
+# The native host; its build compiles out/ into the executables under build/.
+host: deps
+	cmake -S host -B $(HOST_BUILD) $(CMAKE_FLAGS)
+	cmake --build $(HOST_BUILD)
+
+build: web
+	$(MAKE) --no-print-directory host
+
+typecheck: deps
+	npx tsc --noEmit -p tsconfig.json
+
+test-unit: deps
+	npx vitest run
+
+test-host: build
+	ctest --test-dir $(HOST_BUILD) --output-on-failure
+
+# Browser tests load the page from the real bundle through build/solitaire-serve.
+test-e2e: build
+	npx vitest run -c vitest.e2e.config.ts
+
+test: typecheck test-unit test-host test-e2e

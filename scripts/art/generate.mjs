@@ -1,0 +1,39 @@
+// Regenerates every image of the game from code: `node scripts/art/generate.mjs`.
+// The outputs are committed, so a build never runs this. Pass `--out DIR` to
+// write the same tree somewhere else (the asset test compares the two).
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { encodeIco, encodeRgbaPng } from "./png.mjs";
+import { deckIcon } from "./icons.mjs";
+
+const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+
+function outputRoot(argv) {
+  const i = argv.indexOf("--out");
+  if (i === -1) return repoRoot;
+  const dir = argv[i + 1];
+  if (!dir) throw new Error("--out needs a directory");
+  return resolve(dir);
+}
+
+function makeWriter(root) {
+  return (path, bytes) => {
+    const full = join(root, path);
+    mkdirSync(dirname(full), { recursive: true });
+    writeFileSync(full, bytes);
+  };
+}
+
+async function iconFiles(write) {
+  const appSizes = [16, 24, 32, 48, 64, 256];
+  const pngs = new Map(appSizes.map((s) => [s, encodeRgbaPng(s, s, deckIcon(s))]));
+  for (const [s, png] of pngs) write(`host/icons/${s}x${s}.png`, png);
+  write("host/icons/solitaire.ico", encodeIco(appSizes.map((size) => ({ size, png: pngs.get(size) }))));
+  // The window icon is compiled into the program as raw RGBA, rows from the top.
+  write("host/icons/window-icon-32.rgba", Buffer.from(deckIcon(32)));
+  write("web/assets/favicon.ico", encodeIco([16, 32, 48].map((size) => ({ size, png: pngs.get(size) }))));
+}
+
+const write = makeWriter(outputRoot(process.argv.slice(2)));
+await iconFiles(write);

@@ -1,0 +1,221 @@
+// Moves cards with the pointer. While a drag runs the controller alone draws
+// the dragged cards, as images in a fixed layer outside React's tree, so that
+// following the pointer writes one transform per frame and redraws no view.
+// The store only hears of the drag at its start (hide the cards) and at its
+// end (the move, then show whatever is left).
+import type { Card, GameState, PileRef } from "../engine";
+import { gameStore } from "../engine";
+
+/** The store actions a drag needs. */
+export interface DragStore {
+  getState(): Pick<GameState, "setDraggingIds" | "clearDraggingIds" | "moveCards">;
+}
+
+/**
+ * The pointer-down that starts a drag. `currentTarget` is the pressed card's
+ * box; React's synthetic pointer events fit this as they are.
+ */
+export interface DragStartEvent {
+  readonly clientX: number;
+  readonly clientY: number;
+  readonly currentTarget: EventTarget | null;
+  readonly pointerId?: number;
+  preventDefault(): void;
+}
+
+export interface DragPayload {
+  /** Bottom to top, the pressed card first. */
+  readonly cards: readonly Card[];
+  readonly source: PileRef;
+}
+
+interface CurrentDrag extends DragPayload {
+  readonly offsetX: number;
+  readonly offsetY: number;
+  readonly pointerId: number | undefined;
+}
+
+/** The element under the point that takes drops, topmost first. */
+export function dropZoneAt(x: number, y: number): Element | null {
+  for (const element of document.elementsFromPoint(x, y)) {
+    if (element.getAttribute("data-dropzone")) return element;
+  }
+  return null;
+}
+
+/** The pile a drop zone stands for, from its data attributes. */
+export function pileOfZone(zone: Element): PileRef {
+  const type = zone.getAttribute("data-dropzone") as PileRef["type"];
+  const column = zone.getAttribute("data-column");
+  const foundation = zone.getAttribute("data-foundation");
+  return {
+    type,
+    ...(column !== null ? { column: Number(column) } : {}),
+    ...(foundation !== null ? { foundation: Number(foundation) } : {}),
+  };
+}
+
+function rootMetric(name: string): string {
+  return getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+}
+
+export class DragController {
+  private drag: CurrentDrag | null = null;
+  private layer: HTMLDivElement | null = null;
+  /** The layer's children; grows to the largest drag and never shrinks. */
+  private readonly pool: HTMLImageElement[] = [];
+  /** The face each pool image last loaded, so a repeat drag fetches nothing. */
+  private readonly loaded = new WeakMap<HTMLImageElement, string>();
+  private pendingFrame: number | null = null;
+  private x = 0;
+  private y = 0;
+  private hovered: Element | null = null;
+
+  constructor(private readonly store: DragStore) {}
+
+  /** Whether a drag is in progress. */
+  get active(): boolean {
+    return this.drag !== null;
+  }
+
+  readonly startDrag = (event: DragStartEvent, { cards, source }: DragPayload): void => {
+    event.preventDefault();
+    // One drag at a time: a second finger must not steal or restart it.
+    if (this.drag !== null || cards.length === 0) return;
+    const box = (event.currentTarget as Element).getBoundingClientRect();
+    this.drag = {
+      cards,
+      source,
+      offsetX: event.clientX - box.left,
+      offsetY: event.clientY - box.top,
+      pointerId: event.pointerId,
+    };
+    this.store.getState().setDraggingIds(cards.map((card) => card.id));
+
+    const layer = this.ensureLayer();
+    const width = rootMetric("--card-width");
+    const overlap = rootMetric("--card-overlap");
+    while (this.pool.length < cards.length) {
+      const image = document.createElement("img");
+      image.draggable = false;
+      image.alt = "";
+      image.style.width = width;
+      image.style.borderRadius = "6px";
+      image.style.display = "block";
+      this.pool.push(image);
+      layer.appendChild(image);
+    }
+    for (const image of this.pool) {
+      image.style.display = "none";
+      image.style.marginTop = "0";
+    }
+    cards.forEach((card, k) => {
+      const image = this.pool[k] as HTMLImageElement;
+      if (this.loaded.get(image) !== card.image) {
+        image.src = card.image;
+        this.loaded.set(image, card.image);
+      }
+      image.style.display = "block";
+      if (k > 0) image.style.marginTop = overlap;
+    });
+    layer.style.display = "block";
+
+    // Placed at once, so the grabbed card's image covers the pressed box exactly.
+    this.follow(event.clientX, event.clientY);
+    this.applyPosition();
+
+    window.addEventListener("pointermove", this.onMove);
+    window.addEventListener("pointerup", this.onRelease);
+    window.addEventListener("pointercancel", this.onCancel);
+    window.addEventListener("blur", this.onBlur);
+  };
+
+  private ensureLayer(): HTMLDivElement {
+    if (this.layer === null) {
+      const layer = document.createElement("div");
+      const style = layer.style;
+      style.position = "fixed";
+      style.left = "0";
+      style.top = "0";
+      style.zIndex = "9999";
+      style.pointerEvents = "none";
+      style.willChange = "transform";
+      style.display = "none";
+      document.body.appendChild(layer);
+      this.layer = layer;
+    }
+    return this.layer;
+  }
+
+  private follow(clientX: number, clientY: number): void {
+    const drag = this.drag as CurrentDrag;
+    this.x = clientX - drag.offsetX;
+    this.y = clientY - drag.offsetY;
+  }
+
+  private readonly applyPosition = (): void => {
+    this.pendingFrame = null;
+    if (this.layer !== null) this.layer.style.transform = `translate3d(${this.x}px, ${this.y}px, 0)`;
+  };
+
+  /** Events of another pointer (a second finger) leave the drag alone. */
+  private isOtherPointer(event: PointerEvent): boolean {
+    const own = this.drag?.pointerId;
+    return own !== undefined && event.pointerId !== own;
+  }
+
+  private readonly onMove = (event: PointerEvent): void => {
+    if (this.drag === null || this.isOtherPointer(event)) return;
+    // Any number of moves between two frames only overwrite the position.
+    this.follow(event.clientX, event.clientY);
+    if (this.pendingFrame === null) this.pendingFrame = requestAnimationFrame(this.applyPosition);
+
+    const zone = dropZoneAt(event.clientX, event.clientY);
+    if (zone === this.hovered) return;
+    this.hovered?.classList.remove("dropzone-hover");
+    this.hovered = zone;
+    zone?.classList.add("dropzone-hover");
+  };
+
+  private readonly onRelease = (event: PointerEvent): void => {
+    if (this.drag === null || this.isOtherPointer(event)) return;
+    this.end(dropZoneAt(event.clientX, event.clientY));
+  };
+
+  // A cancelled pointer or a window that loses focus (a system dialog, a
+  // switch to another program) will never send the release: end the drag as
+  // if the cards were let go outside every zone, so they go back.
+  private readonly onCancel = (event: PointerEvent): void => {
+    if (this.drag === null || this.isOtherPointer(event)) return;
+    this.end(null);
+  };
+
+  private readonly onBlur = (event: Event): void => {
+    if (this.drag === null || event.target !== window) return;
+    this.end(null);
+  };
+
+  private end(zone: Element | null): void {
+    const drag = this.drag as CurrentDrag;
+    const store = this.store.getState();
+    // The move comes before the ids are cleared, so a moved card never shows
+    // for a moment in the pile it left.
+    if (zone !== null) store.moveCards({ cards: drag.cards, from: drag.source, to: pileOfZone(zone) });
+    this.hovered?.classList.remove("dropzone-hover");
+    this.hovered = null;
+    store.clearDraggingIds();
+    window.removeEventListener("pointermove", this.onMove);
+    window.removeEventListener("pointerup", this.onRelease);
+    window.removeEventListener("pointercancel", this.onCancel);
+    window.removeEventListener("blur", this.onBlur);
+    if (this.layer !== null) this.layer.style.display = "none";
+    this.drag = null;
+    if (this.pendingFrame !== null) {
+      cancelAnimationFrame(this.pendingFrame);
+      this.pendingFrame = null;
+    }
+  }
+}
+
+/** The document's one controller, shared by every card view. */
+export const dragController = new DragController(gameStore);

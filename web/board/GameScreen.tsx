@@ -1,0 +1,69 @@
+// The game screen: the felt board with its toolbar and the seven-column grid
+// of piles. It deals on its first mount, keeps the 52 faces preloaded while
+// it is shown, and shows the victory overlay while every foundation is full.
+import { useCallback, useEffect } from "react";
+import { createDeck, dealGame, isWon } from "../engine";
+import { FoundationSlot } from "./FoundationSlot";
+import { StockWaste } from "./StockWaste";
+import { TableauColumn } from "./TableauColumn";
+import { Toolbar } from "./Toolbar";
+import { useGameStore } from "./useGameStore";
+
+// Only the face paths are needed, so one deck serves the document's life.
+const preloadDeck = createDeck();
+
+const foundationSlots = [0, 1, 2, 3] as const;
+const tableauColumns = [0, 1, 2, 3, 4, 5, 6] as const;
+
+export function GameScreen() {
+  const won = useGameStore((state) => isWon(state.foundations));
+  const initializeGame = useGameStore((state) => state.initializeGame);
+  const undo = useGameStore((state) => state.undo);
+  const showHint = useGameStore((state) => state.showHint);
+
+  // Made once per mount: the toolbar and the victory overlay are memoised on it.
+  const newGame = useCallback(() => initializeGame(dealGame()), [initializeGame]);
+
+  // Declared before the deal so that the faces are requested before any card
+  // of the deal is drawn.
+  useEffect(() => {
+    const images = preloadDeck.map((card) => {
+      const image = new Image();
+      image.src = card.image;
+      return image;
+    });
+    return () => {
+      // Abandons any load still pending.
+      for (const image of images) image.src = "";
+    };
+  }, []);
+
+  useEffect(() => {
+    newGame();
+  }, [newGame]);
+
+  return (
+    <div className="flex-1 bg-black">
+      <div className="mx-auto flex min-h-150 w-fit touch-none flex-col border-5 border-green-900 bg-[url(/paper.png)] bg-cover p-1 select-none sm:min-h-200 sm:p-2 md:p-4">
+        <div className="w-full px-2 sm:px-4 md:px-6">
+          <div className="mx-auto grid w-fit grid-cols-7 gap-x-1 gap-y-4 sm:gap-x-3 sm:gap-y-5 md:gap-x-4 md:gap-y-6">
+            <Toolbar onUndo={undo} onHint={showHint} onNewGame={newGame} />
+            <div className="col-span-3">
+              <StockWaste />
+            </div>
+            {foundationSlots.map((slot) => (
+              <FoundationSlot key={slot} index={slot} />
+            ))}
+            {tableauColumns.map((column) => (
+              <TableauColumn key={column} index={column} />
+            ))}
+          </div>
+        </div>
+        {/* VICTORY OVERLAY: rendered here, as the frame's second child, while
+            the game is won, with onRestart={newGame}. Waiting for
+            web/celebration/VictoryOverlay. */}
+        {won ? null : null}
+      </div>
+    </div>
+  );
+}

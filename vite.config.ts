@@ -1,0 +1,35 @@
+// The web front end: three documents built from web/site/pages and exported
+// to out/, with every script, the style sheet and the fonts in out/_app and
+// the files of web/assets copied beside them as they are.
+import { resolve } from "node:path";
+import tailwindcss from "@tailwindcss/vite";
+import react from "@vitejs/plugin-react";
+import { defineConfig } from "vite";
+import { exportPlugin } from "./web/site/exportPlugin.ts";
+
+const here = import.meta.dirname;
+const pages = resolve(here, "web/site/pages");
+
+export default defineConfig({
+  root: pages,
+  publicDir: resolve(here, "web/assets"),
+  plugins: [react(), tailwindcss(), exportPlugin()],
+  server: { fs: { allow: [here] } },
+  build: {
+    outDir: resolve(here, "out"),
+    emptyOutDir: true,
+    assetsDir: "_app",
+    // Fonts and images stay files: the host serves each by its own path.
+    assetsInlineLimit: 0,
+    cssCodeSplit: false,
+    // Every engine the pages run in knows module preloads.
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      input: {
+        index: resolve(pages, "index.html"),
+        about: resolve(pages, "about.html"),
+        notFound: resolve(pages, "404.html"),
+      },
+    },
+  },
+});

@@ -1,0 +1,90 @@
+// Build step that turns the entry documents under web/site/pages into the
+// exported documents: each is rebuilt from the shared shell with its static
+// content rendered in, its hashed script, style sheet and font URLs filled
+// in, and any extra copies (the not-found page's second name) written beside.
+import { resolve } from "node:path";
+import type { Plugin, Rolldown } from "vite";
+import { renderDocument, type DocumentLinks } from "./document.tsx";
+import { preloadedFontFiles, sitePages, type SitePage } from "./sitePages.tsx";
+
+const pagesDir = resolve(import.meta.dirname, "pages");
+type OutputAsset = Rolldown.OutputAsset;
+type OutputBundle = Rolldown.OutputBundle;
+type OutputChunk = Rolldown.OutputChunk;
+
+const stylesheetPath = resolve(import.meta.dirname, "globals.css");
+
+function pageFor(htmlPath: string): SitePage {
+  const name = htmlPath.replace(/^.*\//, "");
+  const page = sitePages.find((p) => p.file === name);
+  if (!page) throw new Error(`no site page is declared for ${htmlPath}`);
+  return page;
+}
+
+function assets(bundle: OutputBundle): OutputAsset[] {
+  return Object.values(bundle).filter((item): item is OutputAsset => item.type === "asset");
+}
+
+function assetNamed(bundle: OutputBundle, name: string): string {
+  const found = assets(bundle).find((a) => a.names.includes(name));
+  if (!found) throw new Error(`the build emitted no ${name}`);
+  return `/${found.fileName}`;
+}
+
+// A page whose entry only links the style sheet gets an empty chunk, which
+// Vite leaves out of the export; such a page has no script.
+function scriptOf(chunk: OutputChunk | undefined): OutputChunk | undefined {
+  const code = chunk?.code.replace(/\/\*[\s\S]*?\*\//g, "").trim();
+  return code ? chunk : undefined;
+}
+
+function buildLinks(bundle: OutputBundle, chunk: OutputChunk | undefined): DocumentLinks {
+  const entry = scriptOf(chunk);
+  const sheets = assets(bundle).filter((a) => a.fileName.endsWith(".css"));
+  if (sheets.length !== 1) throw new Error(`expected one style sheet, the build emitted ${sheets.length}`);
+  return {
+    fonts: preloadedFontFiles.map((file) => assetNamed(bundle, file)),
+    stylesheet: `/${sheets[0]!.fileName}`,
+    runtime: entry ? entry.imports.map((file) => `/${file}`) : [],
+    ...(entry ? { pageScript: `/${entry.fileName}` } : {}),
+  };
+}
+
+// The development server keeps its own module URLs; only the shell and the
+// static content are ours there.
+function devLinks(html: string): DocumentLinks {
+  const script = /<script type="module" src="([^"]+)"><\/script>/.exec(html)?.[1];
+  const entry = script ? resolve(pagesDir, script) : undefined;
+  return {
+    fonts: [],
+    stylesheet: `/@fs${stylesheetPath}`,
+    runtime: [],
+    ...(entry ? { pageScript: `/@fs${entry}` } : {}),
+  };
+}
+
+export function exportPlugin(): Plugin {
+  return {
+    name: "solitaire-export",
+    // After Vite's own HTML step, which emits the documents this copies.
+    enforce: "post",
+    transformIndexHtml: {
+      order: "post",
+      handler(html, ctx) {
+        const page = pageFor(ctx.filename);
+        if (ctx.server) return renderDocument(page, devLinks(html));
+        if (!ctx.bundle) return html;
+        return renderDocument(page, buildLinks(ctx.bundle, ctx.chunk));
+      },
+    },
+    generateBundle(_options, bundle) {
+      for (const page of sitePages) {
+        const document = bundle[page.file];
+        if (!document || document.type !== "asset") throw new Error(`the build emitted no ${page.file}`);
+        for (const copy of page.copies) {
+          this.emitFile({ type: "asset", fileName: copy, source: document.source });
+        }
+      }
+    },
+  };
+}

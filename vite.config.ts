@@ -24,11 +24,18 @@ export default defineConfig({
     cssCodeSplit: false,
     // Every engine the pages run in knows module preloads.
     modulePreload: { polyfill: false },
-    rollupOptions: {
+    rolldownOptions: {
       input: {
         index: resolve(pages, "index.html"),
         about: resolve(pages, "about.html"),
         notFound: resolve(pages, "404.html"),
+      },
+      output: {
+        // React is shared by every page's script: one runtime chunk that the
+        // documents load beside their own entry.
+        codeSplitting: {
+          groups: [{ name: "runtime", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ }],
+        },
       },
     },
   },

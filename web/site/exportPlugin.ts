@@ -63,6 +63,54 @@ function devLinks(html: string): DocumentLinks {
   };
 }
 
+// Splits a minified style sheet into its top-level statements and blocks.
+function topLevelStatements(css: string): string[] {
+  const statements: string[] = [];
+  let depth = 0;
+  let start = 0;
+  let quote: string | null = null;
+  for (let i = 0; i < css.length; i++) {
+    const c = css[i];
+    if (quote) {
+      if (c === "\\") i++;
+      else if (c === quote) quote = null;
+    } else if (c === '"' || c === "'") quote = c;
+    else if (c === "/" && css[i + 1] === "*") {
+      const end = css.indexOf("*/", i + 2);
+      i = end < 0 ? css.length : end + 1;
+      if (depth === 0) {
+        statements.push(css.slice(start, i + 1));
+        start = i + 1;
+      }
+    } else if (c === "{") depth++;
+    else if (c === "}" && --depth === 0) {
+      statements.push(css.slice(start, i + 1));
+      start = i + 1;
+    } else if (c === ";" && depth === 0) {
+      statements.push(css.slice(start, i + 1));
+      start = i + 1;
+    }
+  }
+  if (start < css.length) statements.push(css.slice(start));
+  return statements;
+}
+
+// Tailwind puts the fallback values of its registered properties first; the
+// sheet reads better (and the cascade is the same) with the font faces ahead
+// of every layer.
+export function fontFacesFirst(css: string): string {
+  const statements = topLevelStatements(css);
+  const isFontFace = (s: string) => s.trimStart().startsWith("@font-face");
+  const firstLayer = statements.findIndex((s) => s.trimStart().startsWith("@layer"));
+  const lastFontFace = statements.findLastIndex(isFontFace);
+  if (firstLayer < 0 || lastFontFace < firstLayer) return css;
+  const faces = statements.filter(isFontFace);
+  const rest = statements.filter((s) => !isFontFace(s));
+  const insertAt = rest.findIndex((s) => s.trimStart().startsWith("@layer"));
+  rest.splice(insertAt, 0, ...faces);
+  return rest.join("");
+}
+
 export function exportPlugin(): Plugin {
   return {
     name: "solitaire-export",
@@ -78,6 +126,9 @@ export function exportPlugin(): Plugin {
       },
     },
     generateBundle(_options, bundle) {
+      for (const sheet of assets(bundle).filter((a) => a.fileName.endsWith(".css"))) {
+        sheet.source = fontFacesFirst(String(sheet.source));
+      }
       for (const page of sitePages) {
         const document = bundle[page.file];
         if (!document || document.type !== "asset") throw new Error(`the build emitted no ${page.file}`);

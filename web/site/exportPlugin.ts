@@ -102,8 +102,8 @@ export function fontFacesFirst(css: string): string {
   const statements = topLevelStatements(css);
   const isFontFace = (s: string) => s.trimStart().startsWith("@font-face");
   const firstLayer = statements.findIndex((s) => s.trimStart().startsWith("@layer"));
-  const lastFontFace = statements.findLastIndex(isFontFace);
-  if (firstLayer < 0 || lastFontFace < firstLayer) return css;
+  const faceAfterLayer = statements.some((s, i) => i > firstLayer && isFontFace(s));
+  if (firstLayer < 0 || !faceAfterLayer) return css;
   const faces = statements.filter(isFontFace);
   const rest = statements.filter((s) => !isFontFace(s));
   const insertAt = rest.findIndex((s) => s.trimStart().startsWith("@layer"));

@@ -6,6 +6,9 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { encodeIco, encodeRgbaPng } from "./png.mjs";
 import { deckIcon } from "./icons.mjs";
+import { cardFace, ranks, suits } from "./cards.mjs";
+import { cardBack, BACK_WIDTH, BACK_HEIGHT } from "./back.mjs";
+import { felt } from "./felt.mjs";
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -25,7 +28,7 @@ function makeWriter(root) {
   };
 }
 
-async function iconFiles(write) {
+function iconFiles(write) {
   const appSizes = [16, 24, 32, 48, 64, 256];
   const pngs = new Map(appSizes.map((s) => [s, encodeRgbaPng(s, s, deckIcon(s))]));
   for (const [s, png] of pngs) write(`host/icons/${s}x${s}.png`, png);
@@ -35,5 +38,12 @@ async function iconFiles(write) {
   write("web/assets/favicon.ico", encodeIco([16, 32, 48].map((size) => ({ size, png: pngs.get(size) }))));
 }
 
+function cardFiles(write) {
+  for (const suit of suits) for (const rank of ranks) write(`web/assets/cards/${rank}${suit}.svg`, cardFace(rank, suit));
+  write("web/assets/cards/FDC.png", encodeRgbaPng(BACK_WIDTH, BACK_HEIGHT, cardBack()));
+}
+
 const write = makeWriter(outputRoot(process.argv.slice(2)));
-await iconFiles(write);
+iconFiles(write);
+cardFiles(write);
+write("web/assets/paper.png", felt());

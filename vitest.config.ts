@@ -4,7 +4,7 @@ import { defineConfig } from "vitest/config";
 // against the real bundle live under tests/ and run through their own runner.
 export default defineConfig({
   test: {
-    include: ["web/**/*.test.{ts,tsx}"],
+    include: ["web/**/*.test.{ts,tsx}", "scripts/**/*.test.{ts,tsx}"],
     environment: "node",
   },
 });

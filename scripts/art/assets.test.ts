@@ -1,0 +1,95 @@
+// @vitest-environment jsdom
+// Checks the committed images: they are what the generator makes today, every
+// face is a well-formed SVG of the card's size whose references resolve, and
+// every raster has the size and format the game and the host expect.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, relative } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, describe, expect, test } from "vitest";
+
+const root = join(dirname(fileURLToPath(import.meta.url)), "../..");
+const ranks = ["A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"];
+const suits = ["S", "H", "D", "C"];
+const faces = suits.flatMap((s) => ranks.map((r) => `${r}${s}`));
+
+function filesUnder(dir: string): string[] {
+  return readdirSync(dir).flatMap((name) => {
+    const full = join(dir, name);
+    return statSync(full).isDirectory() ? filesUnder(full) : [full];
+  });
+}
+
+function pngHeader(bytes: Buffer) {
+  expect(bytes.subarray(0, 8).toString("hex")).toBe("89504e470d0a1a0a");
+  expect(bytes.subarray(12, 16).toString("latin1")).toBe("IHDR");
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), depth: bytes[24], colourType: bytes[25] };
+}
+
+function icoImages(bytes: Buffer) {
+  expect(bytes.subarray(0, 4).toString("hex")).toBe("00000100");
+  const count = bytes.readUInt16LE(4);
+  return Array.from({ length: count }, (_, i) => {
+    const e = 6 + 16 * i;
+    const size = bytes[e] === 0 ? 256 : bytes[e]!;
+    const length = bytes.readUInt32LE(e + 8), offset = bytes.readUInt32LE(e + 12);
+    expect(offset + length).toBeLessThanOrEqual(bytes.length);
+    const png = pngHeader(bytes.subarray(offset, offset + length));
+    expect([png.width, png.height, png.colourType]).toEqual([size, size, 6]);
+    return size;
+  });
+}
+
+describe("generator", () => {
+  const out = mkdtempSync(join(tmpdir(), "art-"));
+  afterAll(() => rmSync(out, { recursive: true, force: true }));
+
+  test("regenerates exactly the committed files", () => {
+    execFileSync(process.execPath, [join(root, "scripts/art/generate.mjs"), "--out", out]);
+    const made = filesUnder(out).map((f) => relative(out, f)).sort();
+    expect(made.length).toBeGreaterThan(0);
+    for (const file of made) {
+      expect(readFileSync(join(out, file)).equals(readFileSync(join(root, file))), file).toBe(true);
+    }
+  }, 60_000);
+});
+
+describe("card faces", () => {
+  test.each(faces)("%s is a card-sized SVG whose references resolve", (name) => {
+    const text = readFileSync(join(root, "web/assets/cards", `${name}.svg`), "utf8");
+    expect(text.length).toBeLessThan(25_000);
+    const doc = new DOMParser().parseFromString(text, "image/svg+xml");
+    expect(doc.getElementsByTagName("parsererror")).toHaveLength(0);
+    const svg = doc.documentElement;
+    expect(svg.getAttribute("viewBox")).toBe("0 0 167.0869141 242.6669922");
+    expect([svg.getAttribute("width"), svg.getAttribute("height")]).toEqual(["167.0869141", "242.6669922"]);
+    const ids = new Set(Array.from(doc.querySelectorAll("[id]"), (e) => e.id));
+    const refs = Array.from(doc.getElementsByTagName("use"), (u) => u.getAttribute("xlink:href"));
+    for (const ref of refs) expect(ids.has(ref!.slice(1)), ref!).toBe(true);
+    // Number cards carry one large pip per point.
+    const rank = name.slice(0, -1);
+    if (/^\d+$/.test(rank)) expect(refs.filter((r) => r === "#p")).toHaveLength(Number(rank));
+  });
+});
+
+describe("raster images", () => {
+  test.each([
+    ["web/assets/cards/FDC.png", 379, 530, 6],
+    ["web/assets/paper.png", 1920, 1080, 3],
+    ...[16, 24, 32, 48, 64, 256].map((s) => [`host/icons/${s}x${s}.png`, s, s, 6] as const),
+  ] as const)("%s is %i x %i", (file, width, height, colourType) => {
+    const header = pngHeader(readFileSync(join(root, file)));
+    expect(header).toEqual({ width, height, depth: 8, colourType });
+  });
+
+  test("icons hold the expected sizes and the window icon is raw 32 x 32 RGBA", () => {
+    expect(icoImages(readFileSync(join(root, "web/assets/favicon.ico")))).toEqual([16, 32, 48]);
+    expect(icoImages(readFileSync(join(root, "host/icons/solitaire.ico")))).toEqual([16, 24, 32, 48, 64, 256]);
+    const rgba = readFileSync(join(root, "host/icons/window-icon-32.rgba"));
+    expect(rgba.length).toBe(4096);
+    // Transparent corner, opaque deck in the middle.
+    expect(rgba[3]).toBe(0);
+    expect(rgba[(16 * 32 + 16) * 4 + 3]).toBe(255);
+  });
+});

@@ -17,10 +17,10 @@ const CX = W / 2;
 const CY = H / 2;
 
 // Corner index: the rank glyph over a small pip, centred on INDEX_X.
-const INDEX_X = 15.4;
+const INDEX_X = 16;
 const INDEX_TOP = 8.5;
-const INDEX_SCALE = 1.2;
-const INDEX_PIP = 0.2; // pip scale; the suit shapes are about 100 units across
+const INDEX_SCALE = 1.36;
+const INDEX_PIP = 0.22; // pip scale; the suit shapes are about 100 units across
 const INDEX_PIP_Y = INDEX_TOP + glyphHeight * INDEX_SCALE + 11;
 
 // Pip grid of the number cards.
@@ -67,7 +67,7 @@ function indexGroup(rank, colour) {
   const g = rankGlyphs[rank];
   const k = INDEX_SCALE;
   const gx = INDEX_X - (g.w * k) / 2;
-  const glyph = `<path d="${g.d}" transform="translate(${num(gx)} ${num(INDEX_TOP)}) scale(${k})" fill="none" stroke="${colour}" stroke-width="3.4" stroke-linejoin="round"/>`;
+  const glyph = `<path d="${g.d}" transform="translate(${num(gx)} ${num(INDEX_TOP)}) scale(${k})" fill="none" stroke="${colour}" stroke-width="4.1" stroke-linejoin="round"/>`;
   const pip = `<use xlink:href="#i"${attrs({ x: INDEX_X, y: INDEX_PIP_Y })}/>`;
   return `<g id="x">${glyph}${pip}</g>`;
 }

@@ -11,6 +11,7 @@ const colours = {
   black: "#1a1a1a",
   skin: "#fbe4c6",
   white: "#ffffff",
+  cheek: "#f4a6a0",
   steel: "#e4e7ec",
 };
 
@@ -22,6 +23,9 @@ const dress = {
   C: { robe: colours.blue, panel: colours.red, trim: colours.yellow, mirror: true },
 };
 
+// Darker shade of each robe colour, for the woven dots of the robe.
+const shade = { "#cc1f1f": "#96141a", "#1f4e9c": "#143873" };
+
 const MIDDLE = 121.5; // just past the card's middle, so the halves overlap
 
 function shapes(cx) {
@@ -32,8 +36,12 @@ function shapes(cx) {
 
 /** Shoulders, robe, central panel and a few folds; common to every rank. */
 function robe(path, d, rank) {
+  const outline = `M-30 84C-40 86 -46 94 -48 106L-50 ${MIDDLE}L50 ${MIDDLE}L48 106C46 94 40 86 30 84Z`;
   const out = [
-    path(`M-30 84C-40 86 -46 94 -48 106L-50 ${MIDDLE}L50 ${MIDDLE}L48 106C46 94 40 86 30 84Z`, d.robe),
+    path(outline, d.robe),
+    path(outline, "url(#w)", ` stroke="none"`),
+    // A trim along the shoulders' edge.
+    path("M-29 87C-38 89 -43 96 -45 106M29 87C38 89 43 96 45 106", "none", ` stroke="${colours.yellow}" stroke-width="2.2"`),
     path(`M-12 85L-17 ${MIDDLE}L17 ${MIDDLE}L12 85Z`, d.panel),
   ];
   // Bands across the panel and folds in the robe.
@@ -57,6 +65,8 @@ function face(path, rank) {
   const out = [
     path("M-6 72L-6 87L6 87L6 72Z", colours.skin),
     `<ellipse${attrs({ cx: 0, cy: 62, rx, ry: 15 })} fill="${colours.skin}"/>`,
+    `<circle${attrs({ cx: -6.8, cy: 66, r: 2.2 })} fill="${colours.cheek}" stroke="none"/>`,
+    `<circle${attrs({ cx: 6.8, cy: 66, r: 2.2 })} fill="${colours.cheek}" stroke="none"/>`,
   ];
   const features = [
     `<ellipse${attrs({ cx: -4.8, cy: 60, rx: 1.7, ry: 1.1 })} fill="${colours.black}" stroke="none"/>`,
@@ -74,8 +84,9 @@ function face(path, rank) {
 }
 
 function hairBehind(path, rank) {
-  if (rank === "K") return [path("M-15 50C-22 60 -22 76 -17 84L17 84C22 76 22 60 15 50Z", colours.yellow)];
-  if (rank === "Q") return [path("M-13 48C-24 58 -22 80 -26 92L26 92C22 80 24 58 13 48Z", colours.yellow)];
+  const strands = (d) => path(d, "none", ` stroke-width=".6"`);
+  if (rank === "K") return [path("M-15 50C-22 60 -22 76 -17 84L17 84C22 76 22 60 15 50Z", colours.yellow), strands("M-16 56C-19 64 -19 72 -16 80M16 56C19 64 19 72 16 80")];
+  if (rank === "Q") return [path("M-13 48C-24 58 -22 80 -26 92L26 92C22 80 24 58 13 48Z", colours.yellow), strands("M-15 56C-19 66 -19 78 -22 88M15 56C19 66 19 78 22 88")];
   return [path("M-14 52C-20 60 -19 72 -15 78C-12 74 -13 64 -11 58ZM14 52C20 60 19 72 15 78C12 74 13 64 11 58Z", colours.yellow)];
 }
 
@@ -173,14 +184,15 @@ export function courtFigure(rank, suit, { W, H, colour }) {
     ...sleeve(path, d, rank),
     ...heldItem(path, d, rank),
   ].map((el) => el.replace(/ cx="(-?[\d.]+)"/, (_, x) => ` cx="${num(cx + Number(x))}"`));
+  const weave = `<defs><pattern id="w" width="6" height="6" patternUnits="userSpaceOnUse"><circle cx="3" cy="3" r="0.9" fill="${shade[d.robe]}"/><circle cx="0" cy="0" r="0.6" fill="${shade[d.robe]}"/><circle cx="6" cy="6" r="0.6" fill="${shade[d.robe]}"/><circle cx="0" cy="6" r="0.6" fill="${shade[d.robe]}"/><circle cx="6" cy="0" r="0.6" fill="${shade[d.robe]}"/></pattern></defs>`;
   const figure = `<g stroke="${colours.black}" stroke-width=".9" stroke-linejoin="round">${local.join("")}</g>`;
   const mirrored = d.mirror ? `<g transform="matrix(-1 0 0 1 ${num(W)} 0)">${figure}</g>` : figure;
   // The suit, small, in the frame's upper corner and on a medallion at the chest.
-  const framePip = `<path d="${place(suitShapes[suit], { x: 40, y: 40, sx: 0.15 })}" fill="${colour}"/>`;
+  const framePip = `<path d="${place(suitShapes[suit], { x: 42, y: 39, sx: 0.15 })}" fill="${colour}"/>`;
   const medallion = `<circle${attrs({ cx, cy: 107.5, r: 8.5 })} fill="#fff" stroke="${colours.black}" stroke-width=".9"/>` +
     `<path d="${place(suitShapes[suit], { x: cx, y: 107.5, sx: 0.11 })}" fill="${colour}"/>`;
-  const x0 = 28, y0 = 26;
+  const x0 = 31, y0 = 26;
   const frame = `<rect${attrs({ x: x0, y: y0, width: W - 2 * x0, height: H - 2 * y0 })} fill="none" stroke="${colours.black}" stroke-width="1.2"/>` +
     `<path d="M${x0} ${num(cy)}H${num(W - x0)}" stroke="${colours.black}" stroke-width=".9"/>`;
-  return `<g id="f">${mirrored}${medallion}${framePip}</g><use xlink:href="#f" transform="rotate(180 ${num(cx)} ${num(cy)})"/>${frame}`;
+  return `${weave}<g id="f">${mirrored}${medallion}${framePip}</g><use xlink:href="#f" transform="rotate(180 ${num(cx)} ${num(cy)})"/>${frame}`;
 }

@@ -15,13 +15,21 @@ const colours = {
   steel: "#e4e7ec",
 };
 
-// Each suit dresses its figures differently, and two of them face the other way.
-const dress = {
-  S: { robe: colours.blue, panel: colours.yellow, trim: colours.red, mirror: false },
-  H: { robe: colours.red, panel: colours.yellow, trim: colours.blue, mirror: true },
-  D: { robe: colours.red, panel: colours.blue, trim: colours.yellow, mirror: false },
-  C: { robe: colours.blue, panel: colours.red, trim: colours.yellow, mirror: true },
+// Each suit and rank has its own dress (robe, central panel, trim), and two
+// suits have their figures face the other way.
+const { red, blue, yellow } = colours;
+const dresses = {
+  S: { K: [blue, yellow, red], Q: [red, yellow, blue], J: [blue, red, yellow] },
+  H: { K: [red, yellow, blue], Q: [blue, yellow, red], J: [red, blue, yellow] },
+  D: { K: [red, blue, yellow], Q: [blue, red, yellow], J: [red, yellow, blue] },
+  C: { K: [blue, red, yellow], Q: [red, blue, yellow], J: [blue, yellow, red] },
 };
+const mirroredSuits = new Set(["H", "C"]);
+
+function dress(suit, rank) {
+  const [robe, panel, trim] = dresses[suit][rank];
+  return { robe, panel, trim, mirror: mirroredSuits.has(suit) };
+}
 
 // Darker shade of each robe colour, for the woven dots of the robe.
 const shade = { "#cc1f1f": "#96141a", "#1f4e9c": "#143873" };
@@ -172,7 +180,7 @@ function heldItem(path, d, rank) {
 /** The court figure of one card, frame included. */
 export function courtFigure(rank, suit, { W, H, colour }) {
   const cx = W / 2, cy = H / 2;
-  const d = dress[suit];
+  const d = dress(suit, rank);
   const { path } = shapes(cx);
   // Everything is placed relative to the centre line; ellipses and circles
   // written with attrs() use local x, so they get moved here.

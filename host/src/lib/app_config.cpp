@@ -1,0 +1,42 @@
+#include "app_config.h"
+
+#include "app_scheme.h"
+
+namespace solitaire {
+
+AppConfig makeAppConfig() {
+    AppConfig config;
+    config.identity = AppIdentity{
+        .productName = "solitaire by tarnwick",
+        .version = "0.1.0",
+        .identifier = "com.tarnwick.solitaire",
+    };
+
+    WindowConfig main;
+    main.label = std::string(kMainWindowLabel);
+    main.createAtStart = true;
+    main.url = "index.html";
+    main.title = config.identity.productName;
+    main.contentSize = {.width = 800, .height = 850};
+    main.resizable = false;
+    // Everything else keeps the defaults of WindowConfig, which are the
+    // shell's: placed by the system, decorated, visible, focused, themed
+    // like the desktop.
+    config.windows.push_back(std::move(main));
+
+    // No content-security policy: documents are served as stored.
+    config.security = SecurityConfig{};
+
+    config.capabilities.push_back(Capability{
+        .identifier = "default",
+        .windows = {std::string(kMainWindowLabel)},
+        .permissions = {
+            "core:path:default", "core:event:default", "core:window:default",
+            "core:webview:default", "core:app:default", "core:image:default",
+            "core:resources:default", "core:menu:default", "core:tray:default",
+        },
+    });
+    return config;
+}
+
+}  // namespace solitaire

@@ -1,0 +1,58 @@
+// Everything the program is started with, built once on the context thread
+// and never changed afterwards. It is moved into the window shell, never
+// copied or shared.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app_config.h"
+#include "asset_bundle.h"
+#include "capabilities.h"
+#include "result.h"
+
+namespace solitaire {
+
+// An image of width * height pixels, 4 bytes each (R, G, B, A), row by row
+// from the top; the bytes are static data compiled into the program.
+struct RgbaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::span<const std::uint8_t> rgba;
+};
+
+struct PackageInfo {
+    std::string name;
+    std::string version;
+};
+
+struct AppContext {
+    AppConfig config;
+    const AssetBundle* bundle = nullptr;
+    RgbaImage windowIcon;
+    PackageInfo package;
+    CapabilityTable capabilities;
+
+    AppContext() = default;
+    AppContext(AppContext&&) = default;
+    AppContext& operator=(AppContext&&) = default;
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+};
+
+// The 32 x 32 window icon compiled into the program (4096 bytes).
+std::span<const std::uint8_t> windowIconRgba() noexcept;
+
+// Builds the context from `config`, the asset bundle and the window icon's
+// pixels. Fails when the icon is not 32 x 32 RGBA or the capabilities do not
+// resolve.
+Result<AppContext> buildAppContext(AppConfig config, const AssetBundle& bundle,
+                                   std::span<const std::uint8_t> iconRgba);
+
+// The context this program runs with: its compiled-in configuration, its own
+// bundle and icon.
+Result<AppContext> buildDefaultAppContext();
+
+}  // namespace solitaire

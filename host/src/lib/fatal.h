@@ -1,0 +1,19 @@
+// Fatal start-up failures: a message on standard error and the process ends
+// with status 101. The shipped program has no console, so the message is for
+// whoever runs it from a terminal or a test.
+#pragma once
+
+#include <string_view>
+
+namespace solitaire {
+
+inline constexpr int kFatalExitStatus = 101;
+
+// Writes `message` as one line to standard error and exits with status 101.
+[[noreturn]] void fatalError(std::string_view message);
+
+// Like fatalError, but ends the process at once, running no exit handlers:
+// for a failure on the way to a state that must not be torn down normally.
+[[noreturn]] void fatalAbort(std::string_view message);
+
+}  // namespace solitaire

@@ -1,0 +1,44 @@
+#include "run.h"
+
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "fatal.h"
+#include "log.h"
+
+namespace solitaire {
+
+void runWith(RunSteps steps) {
+    AppBuilder builder = steps.makeBuilder();
+
+    // The thread only builds the context and hands it back through its slot;
+    // the join orders its write before the read below.
+    std::optional<Result<AppContext>> built;
+    const auto body = [&] {
+        try {
+            built.emplace(steps.buildContext());
+        } catch (const std::exception& error) {
+            built.emplace(fail(std::string("exception: ") + error.what()));
+        } catch (...) {
+            built.emplace(fail("unknown exception"));
+        }
+    };
+    const ThreadSpec spec{.stackBytes = kContextThreadStackBytes, .name = kContextThreadName};
+    if (!steps.runThread(spec, body)) fatalError("unable to create thread with 8MiB stack");
+
+    if (!built || !*built) {
+        const std::string reason = built ? built->error().message : "the thread did not finish";
+        // No window exists yet and none may appear: end here, at once.
+        fatalAbort("the generated application context failed during creation: " + reason);
+    }
+    logDebug("application context built");
+
+    Result<int> exitCode = steps.runShell(std::move(builder), std::move(**built));
+    if (!exitCode) fatalError("error while running the application: " + exitCode.error().message);
+    std::exit(*exitCode);
+}
+
+}  // namespace solitaire

@@ -1,0 +1,24 @@
+// The program's own start-up steps, apart from run.cpp so that tests of the
+// lifecycle link without a window shell or the generated bundle.
+#include "app_bundle.h"
+#include "run.h"
+
+namespace solitaire {
+
+Result<AppContext> buildDefaultAppContext() {
+    return buildAppContext(makeAppConfig(), appBundle(), windowIconRgba());
+}
+
+void run() {
+    runWith(RunSteps{
+        .makeBuilder = makeAppBuilder,
+        .runThread = runOnNewThread,
+        .buildContext = buildDefaultAppContext,
+        .runShell =
+            [](AppBuilder builder, AppContext context) {
+                return makePlatformShell()->run(std::move(builder), std::move(context));
+            },
+    });
+}
+
+}  // namespace solitaire

@@ -1,0 +1,535 @@
+#include "gtk_shell.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "app_scheme.h"
+#include "log.h"
+
+namespace solitaire::gtk {
+
+// Where the page's script messages arrive:
+// window.webkit.messageHandlers.solitaire.postMessage({family, command, args}).
+constexpr const char* kBridgeChannel = "solitaire";
+
+struct GtkShell::Window {
+    GtkShell* shell = nullptr;
+    WindowConfig config;
+    // Owned by GTK; both are cleared when the window is destroyed.
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    GObjectPtr<WebKitUserContentManager> content;
+    std::unique_ptr<CommandBridge> bridge;
+};
+
+namespace {
+
+std::int64_t scaled(double logical, int scale) {
+    return static_cast<std::int64_t>(std::llround(logical * scale));
+}
+
+MonitorInfo monitorInfo(GdkMonitor* monitor) {
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    return MonitorInfo{
+        .name = model != nullptr ? model : "",
+        .position = {scaled(area.x, scale), scaled(area.y, scale)},
+        .size = {scaled(area.width, scale), scaled(area.height, scale)},
+        .scaleFactor = static_cast<double>(scale),
+    };
+}
+
+// Whether the desktop's GTK theme is a dark one.
+WindowTheme systemTheme() {
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean preferDark = FALSE;
+    gchar* themeName = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark,
+                 "gtk-theme-name", &themeName, nullptr);
+    const GCharPtr name(themeName);
+    const bool darkName = name && (std::strstr(name.get(), "-dark") != nullptr ||
+                                   std::strstr(name.get(), ":dark") != nullptr);
+    return preferDark || darkName ? WindowTheme::Dark : WindowTheme::Light;
+}
+
+// The zoom keys of browsers (Ctrl with plus, minus or zero) and Ctrl with the
+// wheel do nothing in this program.
+gboolean swallowZoomKeys(GtkWidget*, GdkEventKey* event, gpointer) {
+    if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
+    switch (event->keyval) {
+        case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_minus: case GDK_KEY_0:
+        case GDK_KEY_KP_Add: case GDK_KEY_KP_Subtract: case GDK_KEY_KP_0:
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+gboolean swallowZoomScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
+    return (event->state & GDK_CONTROL_MASK) != 0 ? TRUE : FALSE;
+}
+
+// Frames may show only the application's own pages; new windows are never
+// opened. Other decisions keep WebKit's defaults.
+gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri != nullptr && isAppNavigation(uri)) {
+        webkit_policy_decision_use(decision);
+    } else {
+        logWarn([&] { return std::string("navigation refused: ") + (uri ? uri : "(none)"); });
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+// Reads a string property of a script message object.
+std::optional<std::string> stringProperty(JSCValue* object, const char* name) {
+    GObjectPtr<JSCValue> value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
+    if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+    GCharPtr text(jsc_value_to_string(value.get()));
+    return std::string(text.get());
+}
+
+// Waits (briefly) until the web view's helper processes, which this process
+// started, have exited and been reaped, so that none outlives the program.
+void awaitHelperProcesses() {
+    const gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+        siginfo_t info{};
+        if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD) return;
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        g_usleep(10 * 1000);
+    }
+    logWarn("helper processes still running at exit");
+}
+
+}  // namespace
+
+AppResponse serveFromBundle(std::string_view url, const AppContext& context) {
+    return serveAppRequest(*context.bundle, url);
+}
+
+GtkShell::GtkShell(SchemeHandler serve) : serve_(std::move(serve)) {}
+
+GtkShell::~GtkShell() = default;
+
+const AppContext& GtkShell::context() const { return *context_; }
+
+Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
+    // GTK would end the process itself if it found no display; ask first so
+    // the failure is reported like every other start-up failure.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        return fail("cannot open a display (DISPLAY / WAYLAND_DISPLAY not set or not reachable)");
+    }
+    context_.emplace(std::move(context));
+    builder_ = std::move(builder);
+
+    const std::string& identifier = context_->config.identity.identifier;
+    if (!g_application_id_is_valid(identifier.c_str())) {
+        return fail("`" + identifier + "` is not a valid application identifier");
+    }
+    if (auto built = buildWebContext(); !built) return fail(built.error());
+
+    // Not unique: a second start opens a second game rather than raising the
+    // first one's window.
+    app_ = GObjectPtr<GtkApplication>::adopt(
+        gtk_application_new(identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+    g_signal_connect(app_.get(), "activate", G_CALLBACK(activateThunk), this);
+
+    // No arguments are passed on: nothing on the command line configures the
+    // program. The loop ends when the last window has been destroyed.
+    const int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+
+    windows_.clear();
+    app_.reset();
+    webContext_.reset();
+    awaitHelperProcesses();
+    return status;
+}
+
+Result<void> GtkShell::buildWebContext() {
+    const std::string& identifier = context_->config.identity.identifier;
+    // Per-user data and cache folders named after the identifier; the page
+    // stores nothing that must survive, but the web view keeps its profile
+    // there instead of in a shared default location.
+    const GCharPtr dataDir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
+    const GCharPtr cacheDir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+    auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+        "base-data-directory", dataDir.get(), "base-cache-directory", cacheDir.get(), nullptr));
+    webContext_ = GObjectPtr<WebKitWebContext>::adopt(
+        webkit_web_context_new_with_website_data_manager(manager.get()));
+    if (!webContext_) return fail("the web view's context could not be created");
+
+    // Every asset is compiled in; caching copies of them only costs memory.
+    webkit_web_context_set_cache_model(webContext_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+    const std::string scheme(kAppSchemeName);
+    webkit_web_context_register_uri_scheme(webContext_.get(), scheme.c_str(), schemeThunk, this,
+                                           nullptr);
+    // Secure and CORS-enabled: module scripts, import() and fetch() refuse
+    // to load from a scheme that is neither.
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    return {};
+}
+
+void GtkShell::activateThunk(GApplication*, gpointer self) {
+    static_cast<GtkShell*>(self)->onActivate();
+}
+
+void GtkShell::onActivate() {
+    if (activated_) return;
+    activated_ = true;
+    completeStartup(*this, *this, builder_);
+}
+
+Result<void> GtkShell::createWindow(const WindowConfig& config) {
+    if (config.label.empty()) return fail("a window needs a label");
+    if (find(config.label) != nullptr) return fail("a window labelled `" + config.label + "` already exists");
+    if (config.url.empty()) return fail("window `" + config.label + "` has no page to open");
+
+    auto entry = std::make_unique<Window>();
+    Window& win = *entry;
+    win.shell = this;
+    win.config = config;
+
+    GtkWidget* widget = gtk_application_window_new(app_.get());
+    win.window = GTK_WINDOW(widget);
+    gtk_window_set_title(win.window, config.title.c_str());
+    gtk_window_set_default_size(win.window, static_cast<int>(config.contentSize.width),
+                                static_cast<int>(config.contentSize.height));
+    gtk_window_set_resizable(win.window, config.resizable);
+    gtk_window_set_decorated(win.window, config.decorations);
+    gtk_window_set_deletable(win.window, config.closable);
+    gtk_window_set_keep_above(win.window, config.alwaysOnTop);
+    gtk_window_set_keep_below(win.window, config.alwaysOnBottom);
+    gtk_window_set_skip_taskbar_hint(win.window, config.skipTaskbar);
+    gtk_window_set_focus_on_map(win.window, config.focusOnCreate);
+    gtk_window_set_accept_focus(win.window, config.focusable);
+    if (config.visibleOnAllWorkspaces) gtk_window_stick(win.window);
+    if (config.center) gtk_window_set_position(win.window, GTK_WIN_POS_CENTER);
+    if (config.position) {
+        gtk_window_move(win.window, static_cast<int>(config.position->x),
+                        static_cast<int>(config.position->y));
+    }
+    if (config.minSize || config.maxSize) {
+        GdkGeometry geometry{};
+        int mask = 0;
+        if (config.minSize) {
+            geometry.min_width = static_cast<int>(config.minSize->width);
+            geometry.min_height = static_cast<int>(config.minSize->height);
+            mask |= GDK_HINT_MIN_SIZE;
+        }
+        if (config.maxSize) {
+            geometry.max_width = static_cast<int>(config.maxSize->width);
+            geometry.max_height = static_cast<int>(config.maxSize->height);
+            mask |= GDK_HINT_MAX_SIZE;
+        }
+        gtk_window_set_geometry_hints(win.window, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
+    }
+    if (config.theme) {
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                     *config.theme == WindowTheme::Dark, nullptr);
+    }
+
+    const RgbaImage& icon = context_->windowIcon;
+    if (!icon.rgba.empty()) {
+        GBytesPtr pixels(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+        auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+            pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+            static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+        gtk_window_set_icon(win.window, pixbuf.get());
+    }
+
+    // The page-to-host bridge: one channel, answered with a promise.
+    win.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    const std::string signal = std::string("script-message-with-reply-received::") + kBridgeChannel;
+    g_signal_connect(win.content.get(), signal.c_str(), G_CALLBACK(scriptMessageThunk), &win);
+    webkit_user_content_manager_register_script_message_handler_with_reply(win.content.get(),
+                                                                           kBridgeChannel, nullptr);
+    win.bridge = std::make_unique<CommandBridge>(*context_, *this);
+
+    const WebViewConfig& web = config.webview;
+    auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    webkit_settings_set_enable_javascript(settings.get(), web.javascript);
+    webkit_settings_set_enable_developer_extras(settings.get(), web.developerTools.value_or(false));
+    // The page gets no access to local files.
+    webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
+    if (web.userAgent) webkit_settings_set_user_agent(settings.get(), web.userAgent->c_str());
+
+    GtkWidget* view = GTK_WIDGET(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(), "user-content-manager",
+        win.content.get(), "settings", settings.get(), "is-ephemeral", web.privateMode, nullptr));
+    win.view = WEBKIT_WEB_VIEW(view);
+    if (config.backgroundColor) {
+        const unsigned rgba = *config.backgroundColor;
+        const GdkRGBA color{((rgba >> 24) & 0xff) / 255.0, ((rgba >> 16) & 0xff) / 255.0,
+                            ((rgba >> 8) & 0xff) / 255.0, (rgba & 0xff) / 255.0};
+        webkit_web_view_set_background_color(win.view, &color);
+    }
+    g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
+    if (!web.zoomHotkeys) {
+        g_signal_connect(widget, "key-press-event", G_CALLBACK(swallowZoomKeys), nullptr);
+        g_signal_connect(view, "scroll-event", G_CALLBACK(swallowZoomScroll), nullptr);
+    }
+    gtk_container_add(GTK_CONTAINER(widget), view);
+    g_signal_connect(widget, "destroy", G_CALLBACK(destroyThunk), &win);
+
+    webkit_web_view_load_uri(win.view, appUrl(config.url).c_str());
+
+    if (config.fullscreen) gtk_window_fullscreen(win.window);
+    if (config.maximized) gtk_window_maximize(win.window);
+    if (config.visible) {
+        gtk_widget_show_all(widget);
+        if (config.focusOnCreate) gtk_window_present(win.window);
+    } else {
+        gtk_widget_show(view);
+    }
+    windows_.push_back(std::move(entry));
+    logDebug([&] { return "window `" + config.label + "` created"; });
+    return {};
+}
+
+void GtkShell::destroyThunk(GtkWidget*, gpointer raw) {
+    auto* win = static_cast<Window*>(raw);
+    win->window = nullptr;
+    win->view = nullptr;
+}
+
+void GtkShell::schemeThunk(WebKitURISchemeRequest* request, gpointer self) {
+    static_cast<GtkShell*>(self)->onSchemeRequest(request);
+}
+
+void GtkShell::onSchemeRequest(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    AppResponse reply = serve_(uri != nullptr ? uri : "", *context_);
+
+    // The body moves into a GBytes that frees it when WebKit has read it.
+    auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
+    GBytesPtr bytes(g_bytes_new_with_free_func(
+        body->data(), body->size(),
+        [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body));
+    const auto length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), length));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), nullptr);
+
+    SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+    for (const auto& [name, value] : reply.headers) {
+        soup_message_headers_append(headers.get(), name.c_str(), value.c_str());
+        if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+            webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
+        }
+    }
+    // The response takes the headers over.
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean GtkShell::scriptMessageThunk(WebKitUserContentManager*, JSCValue* message,
+                                      WebKitScriptMessageReply* reply, gpointer raw) {
+    auto* win = static_cast<Window*>(raw);
+    win->shell->onScriptMessage(*win, message, reply);
+    return TRUE;
+}
+
+void GtkShell::onScriptMessage(Window& win, JSCValue* message, WebKitScriptMessageReply* reply) {
+    if (win.view == nullptr) {
+        webkit_script_message_reply_return_error_message(reply, "the window is closing");
+        return;
+    }
+    if (!jsc_value_is_object(message)) {
+        webkit_script_message_reply_return_error_message(
+            reply, "a command is an object {family, command, args}");
+        return;
+    }
+    const auto family = stringProperty(message, "family");
+    const auto command = stringProperty(message, "command");
+    if (!family || !command) {
+        webkit_script_message_reply_return_error_message(
+            reply, "a command needs the strings `family` and `command`");
+        return;
+    }
+
+    CommandRequest request;
+    request.windowLabel = win.config.label;
+    // The bridge trusts the origin of the document shown, not anything the
+    // message says about itself.
+    const char* uri = webkit_web_view_get_uri(win.view);
+    request.origin = originOf(uri != nullptr ? uri : "");
+    request.family = *family;
+    request.command = *command;
+    auto args = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
+    if (args && jsc_value_is_object(args.get())) {
+        GStrv names = jsc_value_object_enumerate_properties(args.get());
+        for (GStrv name = names; name != nullptr && *name != nullptr; ++name) {
+            auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(args.get(), *name));
+            if (value && jsc_value_is_number(value.get())) {
+                request.numbers[*name] = jsc_value_to_double(value.get());
+            }
+        }
+        g_strfreev(names);
+    }
+
+    Result<std::string> answer = win.bridge->handle(request);
+    if (!answer) {
+        logDebug([&] { return answer.error().message; });
+        webkit_script_message_reply_return_error_message(reply, answer.error().message.c_str());
+        return;
+    }
+    JSCContext* js = jsc_value_get_context(message);
+    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(js, answer->c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+}
+
+GtkShell::Window* GtkShell::find(std::string_view label) const {
+    for (const auto& win : windows_) {
+        if (win->window != nullptr && win->config.label == label) return win.get();
+    }
+    return nullptr;
+}
+
+GtkWindow* GtkShell::window(std::string_view label) const {
+    const Window* win = find(label);
+    return win != nullptr ? win->window : nullptr;
+}
+
+WebKitWebView* GtkShell::webView(std::string_view label) const {
+    const Window* win = find(label);
+    return win != nullptr ? win->view : nullptr;
+}
+
+std::vector<std::string> GtkShell::windowLabels() const {
+    std::vector<std::string> labels;
+    for (const auto& win : windows_) {
+        if (win->window != nullptr) labels.push_back(win->config.label);
+    }
+    return labels;
+}
+
+std::optional<WindowState> GtkShell::windowState(std::string_view label) const {
+    const Window* win = find(label);
+    if (win == nullptr) return std::nullopt;
+    GtkWidget* widget = GTK_WIDGET(win->window);
+    const int scale = gtk_widget_get_scale_factor(widget);
+
+    WindowState state;
+    const char* title = gtk_window_get_title(win->window);
+    state.title = title != nullptr ? title : "";
+    state.scaleFactor = scale;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(win->window, &width, &height);
+    state.innerSize = {scaled(width, scale), scaled(height, scale)};
+    state.outerSize = state.innerSize;
+
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(widget)) {
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(gdkWindow, &x, &y);
+        state.innerPosition = {scaled(x, scale), scaled(y, scale)};
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gdkWindow, &frame);
+        state.outerPosition = {scaled(frame.x, scale), scaled(frame.y, scale)};
+        state.outerSize = {scaled(frame.width, scale), scaled(frame.height, scale)};
+        const GdkWindowState flags = gdk_window_get_state(gdkWindow);
+        state.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        state.minimized = (flags & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        state.maximized = (flags & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+        state.alwaysOnTop = (flags & GDK_WINDOW_STATE_ABOVE) != 0;
+        if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdkWindow), gdkWindow)) {
+            state.currentMonitor = monitorInfo(monitor);
+        }
+    }
+    state.focused = gtk_window_is_active(win->window);
+    state.decorated = gtk_window_get_decorated(win->window);
+    state.resizable = gtk_window_get_resizable(win->window);
+    // GTK lets the window manager maximize only windows that can be resized.
+    state.maximizable = win->config.maximizable && state.resizable;
+    state.minimizable = win->config.minimizable;
+    state.closable = gtk_window_get_deletable(win->window);
+    state.visible = gtk_widget_get_visible(widget);
+    state.enabled = gtk_widget_get_sensitive(widget);
+    state.theme = win->config.theme ? *win->config.theme : systemTheme();
+    return state;
+}
+
+std::optional<WebviewState> GtkShell::webviewState(std::string_view label) const {
+    const Window* win = find(label);
+    if (win == nullptr || win->view == nullptr) return std::nullopt;
+    GtkWidget* view = GTK_WIDGET(win->view);
+    const int scale = gtk_widget_get_scale_factor(view);
+    GtkAllocation allocation{};
+    gtk_widget_get_allocation(view, &allocation);
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(view, GTK_WIDGET(win->window), 0, 0, &x, &y);
+    return WebviewState{.position = {scaled(x, scale), scaled(y, scale)},
+                        .size = {scaled(allocation.width, scale), scaled(allocation.height, scale)}};
+}
+
+std::vector<MonitorInfo> GtkShell::monitors() const {
+    std::vector<MonitorInfo> all;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return all;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i) all.push_back(monitorInfo(gdk_display_get_monitor(display, i)));
+    return all;
+}
+
+std::optional<MonitorInfo> GtkShell::primaryMonitor() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display != nullptr ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (monitor == nullptr) return std::nullopt;
+    return monitorInfo(monitor);
+}
+
+std::optional<PhysicalPosition> GtkShell::cursorPosition() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return std::nullopt;
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return PhysicalPosition{scaled(x, scale), scaled(y, scale)};
+}
+
+Result<void> GtkShell::toggleMaximize(std::string_view label) {
+    Window* win = find(label);
+    if (win == nullptr) return fail("window `" + std::string(label) + "` no longer exists");
+    if (gtk_window_is_maximized(win->window)) {
+        gtk_window_unmaximize(win->window);
+    } else {
+        gtk_window_maximize(win->window);
+    }
+    return {};
+}
+
+}  // namespace solitaire::gtk
+
+namespace solitaire {
+
+std::unique_ptr<WindowShell> makePlatformShell() { return std::make_unique<gtk::GtkShell>(); }
+
+}  // namespace solitaire

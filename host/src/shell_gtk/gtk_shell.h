@@ -1,0 +1,84 @@
+// The window shell on Linux: GTK 3 windows, each with a WebKitGTK web view
+// that loads the application's pages through its own URL scheme.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_context.h"
+#include "asset_server.h"
+#include "command_bridge.h"
+#include "gobject_ptr.h"
+#include "platform.h"
+#include "shell.h"
+
+namespace solitaire::gtk {
+
+// Answers one request of the application scheme, given its full URL.
+using SchemeHandler = std::function<AppResponse(std::string_view url, const AppContext& context)>;
+
+// The program's own answer: the asset server over the context's bundle.
+AppResponse serveFromBundle(std::string_view url, const AppContext& context);
+
+class GtkShell final : public WindowShell,
+                       public WindowFactory,
+                       public AppHandle,
+                       public ShellQueries {
+public:
+    explicit GtkShell(SchemeHandler serve = serveFromBundle);
+    ~GtkShell() override;
+    GtkShell(const GtkShell&) = delete;
+    GtkShell& operator=(const GtkShell&) = delete;
+
+    // WindowShell
+    Result<int> run(AppBuilder builder, AppContext context) override;
+
+    // WindowFactory: used at the ready point.
+    Result<void> createWindow(const WindowConfig& config) override;
+
+    // AppHandle
+    const AppContext& context() const override;
+
+    // ShellQueries: what the command bridge may learn about the windows.
+    std::vector<std::string> windowLabels() const override;
+    std::optional<WindowState> windowState(std::string_view label) const override;
+    std::optional<WebviewState> webviewState(std::string_view label) const override;
+    std::vector<MonitorInfo> monitors() const override;
+    std::optional<MonitorInfo> primaryMonitor() const override;
+    std::optional<PhysicalPosition> cursorPosition() const override;
+    Result<void> toggleMaximize(std::string_view label) override;
+
+    // The live window and web view of `label`, or nullptr; for tests and
+    // diagnostics.
+    GtkWindow* window(std::string_view label) const;
+    WebKitWebView* webView(std::string_view label) const;
+
+private:
+    struct Window;
+
+    Result<void> buildWebContext();
+    Window* find(std::string_view label) const;
+    void onActivate();
+    void onSchemeRequest(WebKitURISchemeRequest* request);
+    void onScriptMessage(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
+
+    static void activateThunk(GApplication* app, gpointer self);
+    static void schemeThunk(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean scriptMessageThunk(WebKitUserContentManager* manager, JSCValue* message,
+                                       WebKitScriptMessageReply* reply, gpointer window);
+    static void destroyThunk(GtkWidget* widget, gpointer window);
+
+    SchemeHandler serve_;
+    std::optional<AppContext> context_;
+    AppBuilder builder_;
+    GObjectPtr<GtkApplication> app_;
+    GObjectPtr<WebKitWebContext> webContext_;
+    std::vector<std::unique_ptr<Window>> windows_;
+    bool activated_ = false;
+};
+
+}  // namespace solitaire::gtk

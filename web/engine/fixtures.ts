@@ -92,13 +92,22 @@ export function expectRebuilt(
   ] as const;
   for (const [, oldPiles, newPiles, named] of groups) {
     if (named === undefined) expect(newPiles).toBe(oldPiles);
+    else expect(newPiles).not.toBe(oldPiles);
     newPiles.forEach((pile, i) => {
       const wanted = named?.[i];
-      if (wanted === undefined) expect(pile).toBe(oldPiles[i]);
-      else expect(show(pile)).toBe(wanted);
+      if (wanted === undefined) {
+        expect(pile).toBe(oldPiles[i]);
+      } else {
+        expect(pile).not.toBe(oldPiles[i]);
+        expect(show(pile)).toBe(wanted);
+      }
     });
   }
-  if (rebuilt.stock === undefined) expect(after.stock).toBe(before.stock);
-  else expect(ids(after.stock)).toBe(rebuilt.stock);
+  if (rebuilt.stock === undefined) {
+    expect(after.stock).toBe(before.stock);
+  } else {
+    expect(after.stock).not.toBe(before.stock);
+    expect(ids(after.stock)).toBe(rebuilt.stock);
+  }
   expect(after.stockIndex).toBe(rebuilt.stockIndex ?? before.stockIndex);
 }

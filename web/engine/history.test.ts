@@ -42,6 +42,23 @@ describe("undo and redo", () => {
     expect(calls() - counted).toBe(2);
   });
 
+  test("undos and redos walk back and forth through the same boards in order", () => {
+    const { store } = storeWith(layout);
+    const boards = [takeSnapshot(store.getState())];
+    for (const act of [(s: GameState) => s.nextStockCard(), moveQueen, (s: GameState) => s.resetStockCycle()]) {
+      act(store.getState());
+      boards.push(takeSnapshot(store.getState()));
+    }
+    for (let i = boards.length - 2; i >= 0; i--) {
+      store.getState().undo();
+      expect(takeSnapshot(store.getState())).toEqual(boards[i]);
+    }
+    for (let i = 1; i < boards.length; i++) {
+      store.getState().redo();
+      expect(takeSnapshot(store.getState())).toEqual(boards[i]);
+    }
+  });
+
   test("undo of a waste move puts the card back at its place in the stock, with the index", () => {
     const { store } = storeWith({ foundations: ["", ""], stock: "9♠ A♥ 9♦", stockIndex: 1 });
     store.getState().moveCards({ cards: pile("A♥"), from: { type: "waste" }, to: { type: "foundation", foundation: 1 } });

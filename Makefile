@@ -37,3 +37,8 @@ test-e2e: build
 	npx vitest run -c vitest.e2e.config.ts
 
 test: typecheck test-unit test-host test-e2e
+
+# Benchmarks, each printing its own figures. The fireworks benchmark bundles
+# its scene itself and times `render` in headless Chromium.
+bench: deps
+	npx jiti tests/bench/fireworks-render.ts

@@ -1,0 +1,112 @@
+// Runs in the browser page of the render benchmark: one fireworks engine on a
+// window-sized canvas, its frame loop held still, and `render` timed on a
+// fixed scene of 10 rockets in flight and 500 sparks.
+import { FireworksEngine } from "../../web/celebration/fireworksEngine";
+import { RocketTrace } from "../../web/celebration/rocketTrace";
+import { SparkParticle } from "../../web/celebration/sparkParticle";
+
+export interface RenderTimings {
+  iterations: number;
+  /** Mean time of one render call, in ms. */
+  renderMs: number;
+  /** Mean time of one render including the canvas drawing it queues, in ms. */
+  renderAndFlushMs: number;
+}
+
+// A small seeded generator, so every run measures the same scene.
+function seeded(seed: number): () => number {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+export function measureRender(container: HTMLElement, iterations: number): RenderTimings {
+  const random = seeded(7);
+  const engine = new FireworksEngine(container, {}, { random });
+  engine.start();
+  // Only the benchmark renders: no animation frames, no resizes.
+  engine.raf.unmount();
+  engine.resize.unmount();
+  const { width, height } = engine;
+  const options = engine.currentOptions;
+
+  // Rockets well short of their targets and sparks young enough that one
+  // render neither bursts nor removes anything: the scene stays 10 + 500.
+  const fillScene = () => {
+    engine.traces.length = 0;
+    engine.explosions.length = 0;
+    engine.raf.tick = 0;
+    for (let i = 0; i < 10; i++) {
+      const rocket = new RocketTrace({
+        x: width / 2,
+        y: height,
+        dx: 60 + i * ((width - 120) / 9),
+        dy: 50 + (i % 4) * 40,
+        hue: i * 36,
+        speed: options.traceSpeed,
+        acceleration: options.acceleration,
+        traceLength: options.traceLength,
+        random,
+      });
+      for (let step = 0; step < 4 + i; step++) rocket.update(() => {});
+      engine.traces.push(rocket);
+    }
+    for (let burst = 0; burst < 10; burst++) {
+      const x = 80 + burst * ((width - 160) / 9);
+      const y = 80 + (burst % 3) * 90;
+      for (let i = 0; i < 50; i++) {
+        const spark = new SparkParticle({
+          x,
+          y,
+          hue: burst * 36,
+          friction: options.friction,
+          gravity: options.gravity,
+          flickering: options.flickering,
+          lineWidth: options.lineWidth.explosion,
+          brightness: options.brightness,
+          decay: options.decay,
+          trailLength: options.explosion,
+          random,
+        });
+        for (let step = 0; step < 6 + (burst % 5); step++) spark.update(() => {});
+        engine.explosions.push(spark);
+      }
+    }
+  };
+
+  const ctx = engine.ctx;
+  if (!ctx) throw new Error("no 2D context");
+  const flush = () => ctx.getImageData(0, 0, 1, 1);
+
+  // The page clock is coarse, so each figure is a difference of two long
+  // batches: scene set-up plus render, less scene set-up alone.
+  const batch = (withRender: boolean, withFlush: boolean): number => {
+    const start = performance.now();
+    for (let i = 0; i < iterations; i++) {
+      fillScene();
+      if (withRender) engine.render();
+      if (withFlush) flush();
+    }
+    return performance.now() - start;
+  };
+
+  batch(true, true); // warm-up
+  const setupOnly = batch(false, false);
+  const render = batch(true, false);
+  const flushOnly = batch(false, true);
+  const renderAndFlush = batch(true, true);
+  if (engine.traces.length !== 10 || engine.explosions.length !== 500) {
+    throw new Error(`scene changed during render: ${engine.traces.length} rockets, ${engine.explosions.length} sparks`);
+  }
+  engine.stop(true);
+  return {
+    iterations,
+    renderMs: (render - setupOnly) / iterations,
+    renderAndFlushMs: (renderAndFlush - flushOnly) / iterations,
+  };
+}

@@ -377,6 +377,42 @@ describe("fonts and global rules", () => {
     }
   });
 
+  test("the Arial-based fallback faces take about the room of their web fonts", async () => {
+    const opened = await openPage(browser, `${server.url}/about`);
+    try {
+      const boxes = await opened.page.evaluate(async () => {
+        const pairs = [
+          ["400", "Geist", "Geist Fallback"],
+          ["400", "Geist Mono", "Geist Mono Fallback"],
+          ["700", "UnifrakturCook", "UnifrakturCook Fallback"],
+        ];
+        const box = (weight: string, family: string) => {
+          const span = document.createElement("span");
+          span.style.cssText = `font: ${weight} 16px "${family}"; white-space: nowrap; position: absolute`;
+          span.textContent = "This is a refactor of my previous solitaire game. NEW GAME";
+          document.body.append(span);
+          const { width, height } = span.getBoundingClientRect();
+          span.remove();
+          return { width, height };
+        };
+        const result = [];
+        for (const [weight, web, fallback] of pairs as [string, string, string][]) {
+          const faces = await document.fonts.load(`${weight} 16px "${fallback}"`, "a");
+          await document.fonts.load(`${weight} 16px "${web}"`, "a");
+          result.push({ fallback, loaded: faces.length === 1, web: box(weight, web), stand: box(weight, fallback) });
+        }
+        return result;
+      });
+      for (const { fallback, loaded, web, stand } of boxes) {
+        expect(loaded, fallback).toBe(true);
+        expect(stand.height, fallback).toBeCloseTo(web.height, 0);
+        expect(Math.abs(stand.width / web.width - 1), fallback).toBeLessThan(0.1);
+      }
+    } finally {
+      await opened.close();
+    }
+  });
+
   test.each([
     { width: 500, metrics: ["50px", "72px", "-60px"] },
     { width: 640, metrics: ["72px", "104px", "-82px"] },

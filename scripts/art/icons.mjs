@@ -99,6 +99,15 @@ function pixelArt(size) {
     }
   }
   const at = (x, y) => (x < 0 || y < 0 || x >= size || y >= size ? null : part[y * size + x]);
+  // Single-pixel tips at the corners read as spikes; trim them.
+  const tips = [];
+  for (let y = 0; y < size; y++) {
+    for (let x = 0; x < size; x++) {
+      const neighbours = [at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)].filter(Boolean).length;
+      if (at(x, y) && neighbours <= 1) tips.push(y * size + x);
+    }
+  }
+  for (const i of tips) part[i] = null;
   const out = new Uint8Array(size * size * 4);
   for (let y = 0; y < size; y++) {
     for (let x = 0; x < size; x++) {

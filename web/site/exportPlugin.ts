@@ -50,8 +50,6 @@ function buildLinks(bundle: OutputBundle, chunk: OutputChunk | undefined): Docum
   };
 }
 
-// The development server keeps its own module URLs; only the shell and the
-// static content are ours there.
 function devLinks(html: string): DocumentLinks {
   const script = /<script type="module" src="([^"]+)"><\/script>/.exec(html)?.[1];
   const entry = script ? resolve(pagesDir, script) : undefined;
@@ -111,18 +109,34 @@ export function fontFacesFirst(css: string): string {
   return rest.join("");
 }
 
-export function exportPlugin(): Plugin {
+// The development server: the shell and static content are ours, the module
+// URLs point into the source tree, and Vite adds its client on top.
+function devShellPlugin(): Plugin {
+  return {
+    name: "solitaire-dev-shell",
+    apply: "serve",
+    transformIndexHtml: {
+      order: "pre",
+      handler(html, ctx) {
+        return renderDocument(pageFor(ctx.filename), devLinks(html));
+      },
+    },
+  };
+}
+
+// The export: documents rebuilt around the hashed files, the style sheet
+// tidied and the extra copies written.
+function buildPlugin(): Plugin {
   return {
     name: "solitaire-export",
+    apply: "build",
     // After Vite's own HTML step, which emits the documents this copies.
     enforce: "post",
     transformIndexHtml: {
       order: "post",
       handler(html, ctx) {
-        const page = pageFor(ctx.filename);
-        if (ctx.server) return renderDocument(page, devLinks(html));
         if (!ctx.bundle) return html;
-        return renderDocument(page, buildLinks(ctx.bundle, ctx.chunk));
+        return renderDocument(pageFor(ctx.filename), buildLinks(ctx.bundle, ctx.chunk));
       },
     },
     generateBundle(_options, bundle) {
@@ -138,4 +152,8 @@ export function exportPlugin(): Plugin {
       }
     },
   };
+}
+
+export function exportPlugin(): Plugin[] {
+  return [devShellPlugin(), buildPlugin()];
 }

@@ -5,6 +5,7 @@
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { inflateSync } from "node:zlib";
 import { dirname, join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, describe, expect, test } from "vitest";
@@ -41,16 +42,70 @@ function icoImages(bytes: Buffer) {
   });
 }
 
+/** Decodes a non-interlaced 8-bit PNG into its header, palette and unfiltered rows. */
+function decodePng(bytes: Buffer) {
+  const header = pngHeader(bytes);
+  const idat: Buffer[] = [];
+  let palette: Buffer = Buffer.alloc(0);
+  for (let at = 8; at < bytes.length; ) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.subarray(at + 4, at + 8).toString("latin1");
+    const data = bytes.subarray(at + 8, at + 8 + length);
+    if (type === "IDAT") idat.push(data);
+    if (type === "PLTE") palette = data;
+    at += 12 + length;
+  }
+  const bpp = header.colourType === 6 ? 4 : header.colourType === 2 ? 3 : 1;
+  const stride = header.width * bpp;
+  const raw = inflateSync(Buffer.concat(idat));
+  const pixels = Buffer.alloc(stride * header.height);
+  for (let y = 0; y < header.height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; i++) {
+      const x = raw[y * (stride + 1) + 1 + i]!;
+      const a = i >= bpp ? pixels[y * stride + i - bpp]! : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + i]! : 0;
+      const c = i >= bpp && y > 0 ? pixels[(y - 1) * stride + i - bpp]! : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const predictor = [0, a, b, (a + b) >> 1, paeth][filter!];
+      if (predictor === undefined) throw new Error(`bad filter ${filter}`);
+      pixels[y * stride + i] = (x + predictor) & 0xff;
+    }
+  }
+  return { ...header, palette, pixels };
+}
+
+// Compressed bytes may differ between zlib builds, so images compare by their
+// decoded pixels; everything else compares byte for byte.
+function sameContent(file: string, made: Buffer, committed: Buffer): boolean {
+  if (file.endsWith(".png")) {
+    const m = decodePng(made), c = decodePng(committed);
+    return m.width === c.width && m.height === c.height && m.colourType === c.colourType &&
+      m.palette.equals(c.palette) && m.pixels.equals(c.pixels);
+  }
+  if (file.endsWith(".ico")) {
+    const entries = (b: Buffer) => Array.from({ length: b.readUInt16LE(4) }, (_, i) => {
+      const e = 6 + 16 * i;
+      return { head: b.subarray(e, e + 8), png: b.subarray(b.readUInt32LE(e + 12), b.readUInt32LE(e + 12) + b.readUInt32LE(e + 8)) };
+    });
+    const m = entries(made), c = entries(committed);
+    return made.subarray(0, 6).equals(committed.subarray(0, 6)) && m.length === c.length &&
+      m.every((e, i) => e.head.equals(c[i]!.head) && sameContent(".png", e.png, c[i]!.png));
+  }
+  return made.equals(committed);
+}
+
 describe("generator", () => {
   const out = mkdtempSync(join(tmpdir(), "art-"));
   afterAll(() => rmSync(out, { recursive: true, force: true }));
 
-  test("regenerates exactly the committed files", () => {
+  test("regenerates the committed files", () => {
     execFileSync(process.execPath, [join(root, "scripts/art/generate.mjs"), "--out", out]);
     const made = filesUnder(out).map((f) => relative(out, f)).sort();
     expect(made.length).toBeGreaterThan(0);
     for (const file of made) {
-      expect(readFileSync(join(out, file)).equals(readFileSync(join(root, file))), file).toBe(true);
+      expect(sameContent(file, readFileSync(join(out, file)), readFileSync(join(root, file))), file).toBe(true);
     }
   }, 60_000);
 });

@@ -8,7 +8,7 @@ export interface Point {
 }
 
 export interface BoardOptions {
-  /** Values Math.random returns, in order (then the real generator), or one value for every draw. */
+  /** Values Math.random returns, in order (then the real generator), or one value for every draw. A new deal gets the same values again. */
   draws?: readonly number[] | number;
   width?: number;
   height?: number;
@@ -20,11 +20,27 @@ export async function openBoard(browser: Browser, url: string, options: BoardOpt
   const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
   if (draws !== undefined) {
+    // Each synchronous run of page code reads the values from the start: the
+    // shuffle draws all it needs in one run, and a stray draw elsewhere (React
+    // takes one when it loads) cannot shift its values.
     await page.addInitScript((values) => {
+      if (typeof values === "number") {
+        Math.random = () => values;
+        return;
+      }
       const real = Math.random;
       let next = 0;
-      Math.random =
-        typeof values === "number" ? () => values : () => (next < values.length ? (values[next++] as number) : real());
+      let running = false;
+      Math.random = () => {
+        if (!running) {
+          running = true;
+          queueMicrotask(() => {
+            running = false;
+            next = 0;
+          });
+        }
+        return next < values.length ? (values[next++] as number) : real();
+      };
     }, draws);
   }
   await page.goto(`${url}/`);

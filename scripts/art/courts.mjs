@@ -196,7 +196,9 @@ export function courtFigure(rank, suit, { W, H, colour }) {
   const figure = `<g stroke="${colours.black}" stroke-width=".9" stroke-linejoin="round">${local.join("")}</g>`;
   const mirrored = d.mirror ? `<g transform="matrix(-1 0 0 1 ${num(W)} 0)">${figure}</g>` : figure;
   // The suit, small, in the frame's upper corner and on a medallion at the chest.
-  const framePip = `<path d="${place(suitShapes[suit], { x: 42, y: 39, sx: 0.15 })}" fill="${colour}"/>`;
+  // The frame's pip goes in the upper corner away from the held item.
+  const itemSide = Math.sign(hands[rank][0]) * (d.mirror ? -1 : 1);
+  const framePip = `<path d="${place(suitShapes[suit], { x: itemSide > 0 ? 42 : W - 42, y: 39, sx: 0.15 })}" fill="${colour}"/>`;
   const medallion = `<circle${attrs({ cx, cy: 107.5, r: 8.5 })} fill="#fff" stroke="${colours.black}" stroke-width=".9"/>` +
     `<path d="${place(suitShapes[suit], { x: cx, y: 107.5, sx: 0.11 })}" fill="${colour}"/>`;
   const x0 = 31, y0 = 26;

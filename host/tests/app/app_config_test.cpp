@@ -1,0 +1,101 @@
+// The compiled-in configuration, the context built from it, and how the
+// application's pages are addressed.
+#include <gtest/gtest.h>
+
+#include "app_config.h"
+#include "app_scheme.h"
+#include "test_context.h"
+
+namespace solitaire {
+namespace {
+
+TEST(AppConfigTest, DescribesTheProgramAndItsOneFixedWindow) {
+    const AppConfig config = makeAppConfig();
+    EXPECT_EQ(config.identity.productName, "solitaire by tarnwick");
+    EXPECT_EQ(config.identity.version, "0.1.0");
+    EXPECT_EQ(config.identity.identifier, "com.tarnwick.solitaire");
+    EXPECT_FALSE(config.security.contentSecurityPolicy.has_value());
+
+    ASSERT_EQ(config.windows.size(), 1u);
+    const WindowConfig& main = config.windows.front();
+    EXPECT_EQ(main.label, "main");
+    EXPECT_TRUE(main.createAtStart);
+    EXPECT_EQ(main.url, "index.html");
+    EXPECT_EQ(main.title, "solitaire by tarnwick");
+    EXPECT_EQ(main.contentSize.width, 800);
+    EXPECT_EQ(main.contentSize.height, 850);
+    EXPECT_FALSE(main.resizable);
+    EXPECT_FALSE(main.position.has_value());
+    EXPECT_FALSE(main.center);
+    EXPECT_FALSE(main.minSize.has_value());
+    EXPECT_FALSE(main.maxSize.has_value());
+    EXPECT_TRUE(main.decorations && main.closable && main.minimizable && main.maximizable);
+    EXPECT_FALSE(main.webview.zoomHotkeys);
+    EXPECT_FALSE(main.webview.developerTools.value_or(false));
+}
+
+TEST(AppContextTest, CarriesPackageInfoIconAndResolvedCapabilities) {
+    const AppContext context = testing::makeTestContext();
+    EXPECT_EQ(context.package.name, "solitaire by tarnwick");
+    EXPECT_EQ(context.package.version, "0.1.0");
+    EXPECT_EQ(context.bundle, &testing::emptyBundle());
+    EXPECT_EQ(context.windowIcon.width, 32u);
+    EXPECT_EQ(context.windowIcon.height, 32u);
+    EXPECT_EQ(context.windowIcon.rgba.size(), 4096u);
+    EXPECT_EQ(context.capabilities.commandCount("main"), 92u);
+}
+
+TEST(AppContextTest, RefusesAnIconThatIsNot32By32Rgba) {
+    const std::array<std::uint8_t, 4095> shortIcon{};
+    auto context = buildAppContext(makeAppConfig(), testing::emptyBundle(), shortIcon);
+    ASSERT_FALSE(context.ok());
+    EXPECT_NE(context.error().message.find("4095 bytes"), std::string::npos);
+}
+
+TEST(AppContextTest, RefusesAConfigurationGrantingAnUnknownPermissionSet) {
+    AppConfig config = makeAppConfig();
+    config.capabilities.front().permissions.push_back("core:shell:default");
+    auto context = buildAppContext(std::move(config), testing::emptyBundle(), testing::blankIcon());
+    ASSERT_FALSE(context.ok());
+    EXPECT_NE(context.error().message.find("core:shell:default"), std::string::npos);
+}
+
+TEST(AppSchemeTest, OpensPagesUnderTheApplicationScheme) {
+    EXPECT_EQ(appUrl("index.html"), "solitaire://localhost/index.html");
+    EXPECT_EQ(appUrl("/about.html"), "solitaire://localhost/about.html");
+}
+
+struct NavigationCase {
+    const char* url;
+    const char* origin;
+    bool allowed;
+};
+
+class NavigationTest : public ::testing::TestWithParam<NavigationCase> {};
+
+TEST_P(NavigationTest, AllowsOnlyTheApplicationsOwnPages) {
+    EXPECT_EQ(originOf(GetParam().url), GetParam().origin);
+    EXPECT_EQ(isAppNavigation(GetParam().url), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, NavigationTest,
+    ::testing::Values(
+        NavigationCase{"solitaire://localhost/index.html", "solitaire://localhost", true},
+        NavigationCase{"solitaire://localhost", "solitaire://localhost", true},
+        NavigationCase{"SOLITAIRE://LocalHost/about.html?x#y", "solitaire://localhost", true},
+        NavigationCase{"blob:solitaire://localhost/7c1e", "solitaire://localhost", true},
+        NavigationCase{"about:blank", "", true},
+        NavigationCase{"about:srcdoc", "", true},
+        NavigationCase{"solitaire://localhost.example.com/", "solitaire://localhost.example.com", false},
+        NavigationCase{"solitaire://localhost:8080/", "solitaire://localhost:8080", false},
+        NavigationCase{"solitaire://evil@example.com/", "solitaire://example.com", false},
+        NavigationCase{"https://localhost/index.html", "https://localhost", false},
+        NavigationCase{"file:///etc/passwd", "", false},
+        NavigationCase{"data:text/html,<p>hi</p>", "", false},
+        NavigationCase{"javascript:alert(1)", "", false},
+        NavigationCase{"", "", false},
+        NavigationCase{"/index.html", "", false}));
+
+}  // namespace
+}  // namespace solitaire

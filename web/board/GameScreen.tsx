@@ -2,6 +2,7 @@
 // of piles. It deals on its first mount, keeps the 52 faces preloaded while
 // it is shown, and shows the victory overlay while every foundation is full.
 import { useCallback, useEffect } from "react";
+import { VictoryOverlay } from "../celebration/VictoryOverlay";
 import { createDeck, dealGame, isWon } from "../engine";
 import { FoundationSlot } from "./FoundationSlot";
 import { StockWaste } from "./StockWaste";
@@ -59,10 +60,9 @@ export function GameScreen() {
             ))}
           </div>
         </div>
-        {/* VICTORY OVERLAY: rendered here, as the frame's second child, while
-            the game is won, with onRestart={newGame}. Waiting for
-            web/celebration/VictoryOverlay. */}
-        {won ? null : null}
+        {/* Its layers are fixed to the viewport; its place here only puts it in
+            the game container's stacking context, under the recycle button. */}
+        {won && <VictoryOverlay onRestart={newGame} />}
       </div>
     </div>
   );

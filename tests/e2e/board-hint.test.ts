@@ -97,7 +97,7 @@ const kinds = [
 ];
 
 async function waitUntilUnmarked(page: Page): Promise<void> {
-  await expect.poll(() => marksOn(page), { timeout: 5000, intervals: [50] }).toEqual(noMarks);
+  await expect.poll(() => marksOn(page), { timeout: 5000, interval: 50 }).toEqual(noMarks);
 }
 
 describe("hint marks", () => {

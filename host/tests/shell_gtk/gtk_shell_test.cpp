@@ -1,0 +1,136 @@
+// The GTK shell in-process, under a virtual X server: a test page served
+// through the application scheme calls the command bridge, loads a module,
+// fetches, and tries to leave; the window is then closed and run() must
+// return 0.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gtk_shell.h"
+#include "test_context.h"
+
+namespace solitaire {
+namespace {
+
+constexpr std::string_view kPage = R"html(<!doctype html>
+<html><head><title>start</title>
+<script type="module">
+const bridge = window.webkit.messageHandlers.solitaire;
+const settle = (promise) => promise.then((ok) => ({ ok }), (e) => ({ error: String(e && e.message) }));
+const call = (family, command, args) => settle(bridge.postMessage({ family, command, args }));
+const r = {};
+r.version = await call("app", "version");
+r.setTitle = await call("window", "set_title");
+r.innerSize = await call("window", "inner_size");
+r.resizable = await call("window", "is_resizable");
+r.title = await call("window", "title");
+r.listen = await call("event", "listen");
+r.notAnObject = await settle(bridge.postMessage("version"));
+r.imported = (await import("/module.js")).value;
+const data = await fetch("/data.txt");
+r.fetched = [data.status, data.headers.get("content-type"), await data.text()];
+const missing = await fetch("/missing");
+r.missing = [missing.status, await missing.text()];
+r.popup = window.open("https://example.com/") === null;
+document.title = "done:" + JSON.stringify(r);
+location.href = "https://example.com/";
+</script></head><body style="background:#102030"></body></html>)html";
+
+AppResponse servePage(std::string_view url, const AppContext&) {
+    AppResponse response;
+    response.headers.emplace_back("Access-Control-Allow-Origin", "solitaire://localhost");
+    auto answer = [&](std::string_view type, std::string_view body) {
+        response.headers.emplace_back("Content-Type", std::string(type));
+        response.body.assign(body.begin(), body.end());
+    };
+    if (url == "solitaire://localhost/index.html") {
+        answer("text/html", kPage);
+    } else if (url == "solitaire://localhost/module.js") {
+        answer("text/javascript", "export const value = 42;");
+    } else if (url == "solitaire://localhost/data.txt") {
+        answer("text/plain", "from the bundle");
+    } else {
+        response.status = 500;
+        answer("text/plain", "asset not found: " + std::string(url));
+    }
+    return response;
+}
+
+struct Observation {
+    gtk::GtkShell* shell = nullptr;
+    gint64 deadline = 0;
+    gint64 doneAt = 0;
+    std::string results;
+    std::string uriAfterLeaving;
+    int width = 0;
+    int height = 0;
+    bool resizable = true;
+    int iconSize = 0;
+    bool timedOut = false;
+};
+
+gboolean poll(gpointer raw) {
+    auto* seen = static_cast<Observation*>(raw);
+    GtkWindow* window = seen->shell->window("main");
+    WebKitWebView* view = seen->shell->webView("main");
+    if (window == nullptr || view == nullptr) return G_SOURCE_REMOVE;
+    const gint64 now = g_get_monotonic_time();
+    const char* title = webkit_web_view_get_title(view);
+    if (seen->doneAt == 0 && title != nullptr && g_str_has_prefix(title, "done:")) {
+        seen->results = title + 5;
+        seen->doneAt = now;
+    }
+    // Give the attempt to leave the application time to be refused.
+    const bool settled = seen->doneAt != 0 && now - seen->doneAt > G_USEC_PER_SEC / 2;
+    seen->timedOut = !settled && now > seen->deadline;
+    if (!settled && !seen->timedOut) return G_SOURCE_CONTINUE;
+
+    const char* uri = webkit_web_view_get_uri(view);
+    seen->uriAfterLeaving = uri != nullptr ? uri : "";
+    gtk_window_get_size(window, &seen->width, &seen->height);
+    seen->resizable = gtk_window_get_resizable(window);
+    if (GdkPixbuf* icon = gtk_window_get_icon(window)) seen->iconSize = gdk_pixbuf_get_width(icon);
+    gtk_window_close(window);
+    return G_SOURCE_REMOVE;
+}
+
+TEST(GtkShellTest, ServesBridgesGuardsAndExitsWhenTheWindowCloses) {
+    gtk::GtkShell shell(servePage);
+    Observation seen;
+    seen.shell = &shell;
+    AppBuilder builder{.setup = [&](AppHandle&) -> Result<void> {
+        seen.deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+        g_timeout_add(50, poll, &seen);
+        return {};
+    }};
+
+    const Result<int> status = shell.run(std::move(builder), testing::makeTestContext());
+    ASSERT_TRUE(status.ok()) << status.error().message;
+    EXPECT_EQ(*status, 0);
+    ASSERT_FALSE(seen.timedOut) << "the page never finished";
+
+    EXPECT_EQ(seen.width, 800);
+    EXPECT_EQ(seen.height, 850);
+    EXPECT_FALSE(seen.resizable);
+    EXPECT_EQ(seen.iconSize, 32);
+    EXPECT_EQ(seen.uriAfterLeaving, "solitaire://localhost/index.html");
+
+    const std::string& r = seen.results;
+    const auto has = [&](std::string_view piece) {
+        EXPECT_NE(r.find(piece), std::string::npos) << "missing " << piece << " in " << r;
+    };
+    has(R"("version":{"ok":"0.1.0"})");
+    has(R"("setTitle":{"error":"command window.set_title refused: not allowed for window `main`"})");
+    has(R"("innerSize":{"ok":{"width":800,"height":850}})");
+    has(R"("resizable":{"ok":false})");
+    has(R"("title":{"ok":"solitaire by tarnwick"})");
+    has(R"("listen":{"error":"command event.listen is not supported by this shell"})");
+    has(R"("notAnObject":{"error":"a command is an object {family, command, args}"})");
+    has(R"("imported":42)");
+    has(R"("fetched":[200,"text/plain","from the bundle"])");
+    has(R"("missing":[500,"asset not found: solitaire://localhost/missing"])");
+    has(R"("popup":true)");
+}
+
+}  // namespace
+}  // namespace solitaire

@@ -6,6 +6,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { topLevelStatements } from "../../web/site/exportPlugin.ts";
 import { launchBrowser, startServer, type Server } from "./harness";
 import { closeTo, hexBytes, openPage, paintedColours, platformFonts } from "./sitePage";
 
@@ -168,6 +169,41 @@ describe("documents", () => {
     } finally {
       await opened.close();
     }
+  });
+
+  test("every document links the one style sheet, laid out faces, layers, globals, registrations", async () => {
+    const sheets = await Promise.all(
+      ["/", "/about", "/404"].map(async (path) => {
+        const html = await (await fetch(`${server.url}${path}`)).text();
+        return /<link rel="stylesheet" href="([^"]+)"/.exec(html)?.[1];
+      }),
+    );
+    expect(new Set(sheets).size).toBe(1);
+    const response = await fetch(`${server.url}${sheets[0]}`);
+    expect(response.headers.get("content-type")).toMatch(/^text\/css/);
+    const kinds: string[] = [];
+    for (const statement of topLevelStatements(await response.text())) {
+      const text = statement.trim();
+      if (text === "" || text.startsWith("/*")) continue;
+      const kind = text.startsWith("@font-face")
+        ? "font faces"
+        : text.startsWith("@layer")
+          ? `layer ${/^@layer\s+([\w-]+)/.exec(text)?.[1]}`
+          : text.startsWith("@property")
+            ? "registrations"
+            : "globals";
+      if (kinds.at(-1) !== kind) kinds.push(kind);
+    }
+    expect(kinds).toEqual([
+      "font faces",
+      "layer properties",
+      "layer theme",
+      "layer base",
+      "layer components",
+      "layer utilities",
+      "globals",
+      "registrations",
+    ]);
   });
 
   test("the not-found document has a second, identical name", async () => {

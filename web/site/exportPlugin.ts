@@ -62,7 +62,7 @@ function devLinks(html: string): DocumentLinks {
 }
 
 // Splits a minified style sheet into its top-level statements and blocks.
-function topLevelStatements(css: string): string[] {
+export function topLevelStatements(css: string): string[] {
   const statements: string[] = [];
   let depth = 0;
   let start = 0;

@@ -1,0 +1,35 @@
+import { describe, expect, test } from "vitest";
+import { fontFacesFirst, topLevelStatements } from "./exportPlugin.ts";
+
+describe("topLevelStatements", () => {
+  test("keeps braces and semicolons inside strings and comments within their statement", () => {
+    const css = '@layer a;.x{content:"}{;"}/* } ; */.y{b:c}@media (x){.z{d:e}}';
+    expect(topLevelStatements(css)).toEqual([
+      "@layer a;",
+      '.x{content:"}{;"}',
+      "/* } ; */",
+      ".y{b:c}",
+      "@media (x){.z{d:e}}",
+    ]);
+  });
+});
+
+describe("fontFacesFirst", () => {
+  const face = (name: string) => `@font-face{font-family:${name};src:url(/${name}.woff2)}`;
+
+  test.each([
+    {
+      name: "moves the faces ahead of the first layer",
+      css: `/*! banner */@layer properties{*{--a:0}}${face("A")}${face("B")}@layer theme{:root{--b:1}}.g{c:d}`,
+      want: `/*! banner */${face("A")}${face("B")}@layer properties{*{--a:0}}@layer theme{:root{--b:1}}.g{c:d}`,
+    },
+    {
+      name: "leaves a sheet alone whose faces already lead",
+      css: `${face("A")}@layer theme{:root{--b:1}}.g{c:d}`,
+      want: `${face("A")}@layer theme{:root{--b:1}}.g{c:d}`,
+    },
+    { name: "leaves a sheet without layers alone", css: `.g{c:d}${face("A")}`, want: `.g{c:d}${face("A")}` },
+  ])("$name", ({ css, want }) => {
+    expect(fontFacesFirst(css)).toBe(want);
+  });
+});

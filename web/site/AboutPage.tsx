@@ -26,7 +26,7 @@ const cards: StackCard[] = [
       "Custom Auth",
       "C++20",
       "GTK + WebKitGTK",
-      "Desktop App",
+      "Embedded Bundle",
     ],
     dividerClass: "from-indigo-900 via-blue-600 to-indigo-900",
   },

@@ -6,7 +6,7 @@ import { build } from "vite";
 import { launchBrowser } from "../e2e/harness";
 import type { RenderTimings } from "./renderScenario";
 
-const iterations = Number(process.env.FIREWORKS_BENCH_ITERATIONS ?? 300);
+const iterations = Number(process.env.FIREWORKS_BENCH_ITERATIONS ?? 500);
 
 async function bundleScenario(): Promise<string> {
   const output = await build({
@@ -50,8 +50,9 @@ async function main(): Promise<void> {
     );
     const version = browser.version();
     console.log(`fireworks render, 10 rockets + 500 sparks, 800x850 canvas, Chromium ${version}, ${timings.iterations} renders`);
-    console.log(`  mean render call:              ${timings.renderMs.toFixed(4)} ms`);
-    console.log(`  mean render including drawing: ${timings.renderAndFlushMs.toFixed(4)} ms`);
+    const ms = (value: number) => `${value.toFixed(3)} ms`;
+    console.log(`  render call:            mean ${ms(timings.renderMs)}, median ${ms(timings.renderMedianMs)}`);
+    console.log(`  render until painted:   mean ${ms(timings.paintedMs)}, median ${ms(timings.paintedMedianMs)}`);
   } finally {
     await browser.close();
   }

@@ -9,8 +9,18 @@ export interface RenderTimings {
   iterations: number;
   /** Mean time of one render call, in ms. */
   renderMs: number;
-  /** Mean time of one render including the canvas drawing it queues, in ms. */
-  renderAndFlushMs: number;
+  renderMedianMs: number;
+  /** Mean time of one render until the canvas has painted what it queued, in ms. */
+  paintedMs: number;
+  paintedMedianMs: number;
+}
+
+const mean = (values: number[]) => values.reduce((sum, value) => sum + value, 0) / values.length;
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 === 1 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
 }
 
 // A small seeded generator, so every run measures the same scene.
@@ -81,32 +91,31 @@ export function measureRender(container: HTMLElement, iterations: number): Rende
 
   const ctx = engine.ctx;
   if (!ctx) throw new Error("no 2D context");
-  const flush = () => ctx.getImageData(0, 0, 1, 1);
 
-  // The page clock is coarse, so each figure is a difference of two long
-  // batches: scene set-up plus render, less scene set-up alone.
-  const batch = (withRender: boolean, withFlush: boolean): number => {
+  // The canvas records drawing and rasterises it later; reading one pixel
+  // makes it draw now, so the second figure includes the painting itself.
+  const renderTimes: number[] = [];
+  const paintedTimes: number[] = [];
+  for (let i = -20; i < iterations; i++) {
+    fillScene();
     const start = performance.now();
-    for (let i = 0; i < iterations; i++) {
-      fillScene();
-      if (withRender) engine.render();
-      if (withFlush) flush();
-    }
-    return performance.now() - start;
-  };
-
-  batch(true, true); // warm-up
-  const setupOnly = batch(false, false);
-  const render = batch(true, false);
-  const flushOnly = batch(false, true);
-  const renderAndFlush = batch(true, true);
+    engine.render();
+    const rendered = performance.now();
+    ctx.getImageData(0, 0, 1, 1);
+    const painted = performance.now();
+    if (i < 0) continue; // warm-up
+    renderTimes.push(rendered - start);
+    paintedTimes.push(painted - start);
+  }
   if (engine.traces.length !== 10 || engine.explosions.length !== 500) {
     throw new Error(`scene changed during render: ${engine.traces.length} rockets, ${engine.explosions.length} sparks`);
   }
   engine.stop(true);
   return {
     iterations,
-    renderMs: (render - setupOnly) / iterations,
-    renderAndFlushMs: (renderAndFlush - flushOnly) / iterations,
+    renderMs: mean(renderTimes),
+    renderMedianMs: median(renderTimes),
+    paintedMs: mean(paintedTimes),
+    paintedMedianMs: median(paintedTimes),
   };
 }

@@ -38,6 +38,16 @@ test-e2e: build
 
 test: typecheck test-unit test-host test-e2e
 
+# Opens the game window; stops with a clear message when there is no display.
+run: deps
+	@bash scripts/run.sh
+
+# The Debian package of the game (executable, desktop entry, AppStream
+# metadata, icons), written to build/package/.
+package: build
+	cd $(HOST_BUILD) && cpack -G DEB
+	@ls -1 build/package/*.deb
+
 # Benchmarks, each printing its own figures. The fireworks benchmark bundles
 # its scene itself and times `render` in headless Chromium.
 bench: deps

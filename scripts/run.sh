@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# `make run`: builds everything and opens the game window. The game needs a
+# display; without one this says so and stops before building.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+no_display() {
+  echo "make run: $1" >&2
+  echo "make run: the game opens a window and needs a graphical session (X11 or Wayland)." >&2
+  echo "make run: on a machine without one, try: xvfb-run -a make run" >&2
+  exit 1
+}
+
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  socket=$WAYLAND_DISPLAY
+  [[ $socket == /* ]] || socket="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/$socket"
+  [ -S "$socket" ] || no_display "no Wayland display at $socket (WAYLAND_DISPLAY=$WAYLAND_DISPLAY)"
+elif [ -n "${DISPLAY:-}" ]; then
+  xdpyinfo >/dev/null 2>&1 || no_display "cannot open the X display DISPLAY=$DISPLAY"
+else
+  no_display "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+fi
+
+make --no-print-directory build
+exec build/solitaire

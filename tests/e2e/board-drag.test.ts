@@ -212,15 +212,20 @@ describe("the floating layer", () => {
       });
     });
     await press(page, await grabPoint(cardBox(page, "Q♣")));
-    const stops = [
-      await centre(foundation(page, 0)),
-      await centre(foundation(page, 3)),
-      await centre(column(page, 6)),
-      await centre(column(page, 3)),
-      await centre(column(page, 0)),
-      await centre(wasteSlot(page)),
-    ];
-    for (const stop of stops) await page.mouse.move(stop.x, stop.y, { steps: 12 });
+    // Hops straight from the edge of one zone into the next, with no bare
+    // felt between, and on across the board.
+    const path = [wasteSlot(page), foundation(page, 0), foundation(page, 1), foundation(page, 3), column(page, 6), column(page, 5), column(page, 4), column(page, 3), column(page, 0)];
+    for (const [i, zone] of path.entries()) {
+      const box = await zone.boundingBox();
+      if (box === null) throw new Error("zone not visible");
+      const y = box.y + Math.min(40, box.height / 2);
+      const entry = i === 0 ? box.x + box.width / 2 : i <= 3 ? box.x + 4 : box.x + box.width - 4;
+      await page.mouse.move(entry, y, { steps: 1 });
+      const exit = i < 3 ? box.x + box.width - 4 : box.x + 4;
+      await page.mouse.move(exit, y, { steps: 3 });
+    }
+    const back = await centre(wasteSlot(page));
+    await page.mouse.move(back.x, back.y, { steps: 12 });
     await page.mouse.up();
 
     const { most, zones } = await page.evaluate(() => {

@@ -11,25 +11,32 @@ import { useGameStore } from "./useGameStore";
 
 const noCards: readonly Card[] = [];
 
-/** How many of the column's cards are being dragged right now. */
-function draggedCount(state: GameState, index: number): number {
+/**
+ * The ids of this column's cards that are being dragged, as one text: a value
+ * that stays identical while this column's share of the drag is unchanged, so
+ * the other columns are not redrawn when a drag starts or ends.
+ */
+function draggedHere(state: GameState, index: number): string {
   const { draggingIds } = state;
-  if (draggingIds.length === 0) return 0;
-  return (state.tableau[index] ?? noCards).filter((card) => draggingIds.includes(card.id)).length;
+  if (draggingIds.length === 0) return "";
+  return (state.tableau[index] ?? noCards)
+    .filter((card) => draggingIds.includes(card.id))
+    .map((card) => card.id)
+    .join(" ");
 }
 
 export const TableauColumn = memo(function TableauColumn({ index }: { index: number }) {
   const cards = useGameStore((state) => state.tableau[index]) ?? noCards;
-  // A count, not the id list: the other columns stay untouched when a drag
-  // starts or ends.
-  const dragged = useGameStore((state) => draggedCount(state, index));
+  const dragged = useGameStore((state) => draggedHere(state, index));
   const flipTopTableauCard = useGameStore((state) => state.flipTopTableauCard);
   const hinted = useGameStore((state) => marksColumn(state.hint, index));
   const source = useMemo<PileRef>(() => ({ type: "tableau", column: index }), [index]);
 
-  // A drag always takes a card and everything above it, so the dragged cards
-  // are the top of the column and the visible ones keep their positions.
-  const visible = dragged === 0 ? cards : cards.slice(0, cards.length - dragged);
+  const visible = useMemo(() => {
+    const hidden = new Set(dragged === "" ? [] : dragged.split(" "));
+    // Each card keeps its place in the full column, which is what a drag from it takes.
+    return cards.map((card, at) => ({ card, at })).filter(({ card }) => !hidden.has(card.id));
+  }, [cards, dragged]);
   const last = visible.length - 1;
 
   return (
@@ -40,7 +47,7 @@ export const TableauColumn = memo(function TableauColumn({ index }: { index: num
       className="relative min-h-[calc(var(--card-height)*1.2)] w-(--card-width) shrink-0 cursor-grab contain-paint data-hint-target:outline-4 data-hint-target:outline-red-500"
     >
       <div className="flex flex-col">
-        {visible.map((card, position) => {
+        {visible.map(({ card, at }, position) => {
           const overlap = position > 0 ? "mt-(--card-overlap)" : "";
           if (card.faceUp !== true) {
             const flip = position === last ? () => flipTopTableauCard(index) : undefined;
@@ -50,7 +57,7 @@ export const TableauColumn = memo(function TableauColumn({ index }: { index: num
             // The z-index makes each face-up entry a stacking context, so later
             // cards cover earlier ones and nothing inside a card rises above them.
             <div key={card.id} className={overlap} style={{ zIndex: position }}>
-              <CardView card={card} stack={cards} index={position} source={source} />
+              <CardView card={card} stack={cards} index={at} source={source} />
             </div>
           );
         })}

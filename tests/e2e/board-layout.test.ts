@@ -120,6 +120,18 @@ describe("the deal as drawn", () => {
     await closeBoard(page);
   });
 
+  test("a face that cannot load shows the card's id in its place", async () => {
+    const page = await openBoard(browser, server.url, {
+      draws: 0.9999999,
+      prepare: (page) => page.route("**/cards/AS.svg", (route) => route.abort()),
+    });
+    const textColour = (id: string) =>
+      page.locator(`[data-dropzone] img[alt="${id}"]`).evaluate((image) => getComputedStyle(image).color);
+    await expect.poll(() => textColour("A♠")).toBe("rgb(255, 255, 255)");
+    expect(await textColour("3♠")).toBe("rgba(0, 0, 0, 0)");
+    await closeBoard(page);
+  });
+
   test("the delivered document holds the empty game container only", async () => {
     const html = await (await fetch(`${server.url}/`)).text();
     expect(html).toMatch(/<div id="game"[^>]*><\/div>/);

@@ -12,11 +12,13 @@ export interface BoardOptions {
   draws?: readonly number[] | number;
   width?: number;
   height?: number;
+  /** Runs before the page loads, e.g. to set up request routes. */
+  prepare?: (page: Page) => Promise<unknown>;
 }
 
 /** The home page with its deal drawn. */
 export async function openBoard(browser: Browser, url: string, options: BoardOptions = {}): Promise<Page> {
-  const { draws, width = 800, height = 850 } = options;
+  const { draws, width = 800, height = 850, prepare } = options;
   const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
   if (draws !== undefined) {
@@ -43,6 +45,7 @@ export async function openBoard(browser: Browser, url: string, options: BoardOpt
       };
     }, draws);
   }
+  await prepare?.(page);
   await page.goto(`${url}/`);
   await page.waitForFunction(() => document.querySelectorAll('[data-dropzone="tableau"] > div > *').length === 28);
   return page;

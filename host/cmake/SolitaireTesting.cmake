@@ -8,8 +8,8 @@
 #   our own sources (solitaire_lib, solitaire_bundle_builder, ...) is replaced
 #   by a sanitized twin <lib>_asan made from the same sources (generated
 #   bundles, marked SOLITAIRE_DATA_ONLY, are linked as they are; targets
-#   must be defined before the test). Its tests carry
-#   the prefix "asan.".
+#   must be defined before the test). It runs as one CTest entry,
+#   "asan.<name>".
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -83,7 +83,8 @@ function(solitaire_add_gtest name)
     target_link_options(${name}_asan PRIVATE ${SOLITAIRE_SANITIZE_FLAGS})
     set_target_properties(${name}_asan PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     solitaire_warnings(${name}_asan)
-    gtest_discover_tests(${name}_asan DISCOVERY_MODE PRE_TEST TEST_PREFIX "asan."
-      WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+    # One CTest entry for the whole executable: a sanitized process takes a
+    # while to start, and a report names the failing case anyway.
+    add_test(NAME asan.${name} COMMAND ${name}_asan WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
 endfunction()

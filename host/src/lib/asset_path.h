@@ -1,0 +1,25 @@
+// Turning a request path into bundle keys: percent-decoding, lossy UTF-8,
+// and the key of a candidate path.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace solitaire {
+
+// Every "%" followed by two hexadecimal digits becomes the byte they give; a
+// "%" not so followed stays as it is.
+std::string percentDecode(std::string_view text);
+
+// `bytes` as valid UTF-8: each ill-formed sequence (each maximal subpart of
+// one, as Unicode recommends) becomes U+FFFD.
+std::string lossyUtf8(std::string_view bytes);
+
+// The bundle key of a candidate path, which is read as a Windows path: "/"
+// and "\" both separate components, empty and "." components are dropped,
+// ".." stays. "/" + the components joined by "/"; "/" when there are none.
+//   "cards\AS.svg" -> "/cards/AS.svg", "a//b/./c" -> "/a/b/c", "../x" -> "/../x"
+std::string assetKeyFor(std::string_view candidate);
+
+}  // namespace solitaire

@@ -1,0 +1,58 @@
+#include "asset_server.h"
+
+#include "app_scheme.h"
+#include "asset_lookup.h"
+#include "content_type.h"
+
+namespace solitaire {
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view rawPathOf(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    if (!url.starts_with(kAppSchemeOrigin)) return {};
+    url.remove_prefix(kAppSchemeOrigin.size());
+    return url;
+}
+
+}  // namespace
+
+std::optional<std::string_view> AppResponse::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (equalsNoCase(key, name)) return std::string_view(value);
+    }
+    return std::nullopt;
+}
+
+AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url) {
+    AppResponse response;
+    response.headers.emplace_back("Access-Control-Allow-Origin", kAppSchemeOrigin);
+
+    auto asset = lookupAsset(bundle, rawPathOf(url));
+    if (!asset) {
+        response.status = 500;
+        response.headers.emplace_back("Content-Type", "text/plain");
+        constexpr std::string_view kPrefix = "asset not found: ";
+        const std::string& path = asset.error().path;
+        response.body.reserve(kPrefix.size() + path.size());
+        response.body.insert(response.body.end(), kPrefix.begin(), kPrefix.end());
+        response.body.insert(response.body.end(), path.begin(), path.end());
+        return response;
+    }
+    response.status = 200;
+    response.headers.emplace_back("Content-Type", contentTypeFor(asset->bytes, asset->path));
+    response.body = std::move(asset->bytes);
+    return response;
+}
+
+}  // namespace solitaire

@@ -1,0 +1,34 @@
+// The handler of the application scheme: every request of the web view for
+// "solitaire://localhost/..." is answered here, from the asset bundle.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "asset_bundle.h"
+
+namespace solitaire {
+
+struct AppResponse {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;  // in the order set
+    Bytes body;
+
+    // The first header of that name (ASCII letter case ignored), or nothing.
+    std::optional<std::string_view> header(std::string_view name) const;
+};
+
+// Answers the request for `url`; only the URL matters, not the method,
+// headers or body. The URL is cut at the first "?" or "#", the prefix
+// "solitaire://localhost" removed (a URL without it asks for the home page),
+// and the rest looked up with its fallbacks (lookupAsset). Found: 200 with
+// Access-Control-Allow-Origin (the page's origin) and Content-Type
+// (contentTypeFor the bytes and the normalised path). Not found: 500,
+// "text/plain", body "asset not found: " + the normalised path. Keeps no
+// state between calls.
+AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url);
+
+}  // namespace solitaire

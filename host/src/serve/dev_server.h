@@ -1,0 +1,21 @@
+// The loopback HTTP front of the application scheme, for development and
+// browser tests: a request for /path?query is answered exactly as the window
+// would answer "solitaire://localhost/path?query".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "asset_bundle.h"
+#include "result.h"
+
+namespace solitaire::serve {
+
+// The port named by `text`: decimal digits only, 1 to 65535.
+Result<std::uint16_t> parsePort(const std::string& text);
+
+// Serves `bundle` on 127.0.0.1:`port` until the process ends. Fails at once
+// when the port cannot be bound (for example because it is taken).
+Result<void> serveOnLoopback(const AssetBundle& bundle, std::uint16_t port);
+
+}  // namespace solitaire::serve

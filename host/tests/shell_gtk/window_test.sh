@@ -62,8 +62,13 @@ check "screenshot is not blank" test "$colours" -ge 16
 # leaves the web view's white.
 check "page background is dark" awk -v m="$mean" 'BEGIN { exit !(m < 0.5) }'
 
-helpers=$(pgrep -P "$pid" -d ' ' || true)
-check "web-view helper processes were running" test -n "$helpers"
+descendants() {  # every process below $1, however deep (sandboxes add a level)
+  local child
+  for child in $(pgrep -P "$1" || true); do echo "$child"; descendants "$child"; done
+}
+helpers=$(descendants "$pid" | tr '\n' ' ')
+echo "helper processes: $(for h in $helpers; do printf '%s(%s) ' "$h" "$(cat /proc/$h/comm 2>/dev/null)"; done)"
+check "web-view helper processes were running" grep -q WebKit <<<"$(for h in $helpers; do cat /proc/$h/comm 2>/dev/null; done)"
 
 "$close_window" "$window"
 status=""

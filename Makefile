@@ -18,7 +18,7 @@ web: deps
 # The native host; its build compiles out/ into the executables under build/.
 host: deps
 	cmake -S host -B $(HOST_BUILD) $(CMAKE_FLAGS)
-	cmake --build $(HOST_BUILD)
+	cmake --build $(HOST_BUILD) -j2
 
 build: web
 	$(MAKE) --no-print-directory host
@@ -48,7 +48,21 @@ package: build
 	cd $(HOST_BUILD) && cpack -G DEB
 	@ls -1 build/package/*.deb
 
-# Benchmarks, each printing its own figures. The fireworks benchmark bundles
+# Benchmarks, each printing its own figures. The host benchmark times the
+# scheme handler over the program's bundle; the fireworks benchmark bundles
 # its scene itself and times `render` in headless Chromium.
-bench: deps
+bench: host
+	$(HOST_BUILD)/bench/solitaire_bench
 	npx jiti tests/bench/fireworks-render.ts
+
+# The libFuzzer target over the scheme handler (clang, ASan and UBSan), run
+# for FUZZ_SECONDS; inputs it finds are kept in build/fuzz/corpus.
+FUZZ_BUILD := build/fuzz
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S host -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSOLITAIRE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j2 --target fuzz_serve_request
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/fuzz/fuzz_serve_request -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -dict=host/fuzz/url.dict $(FUZZ_BUILD)/corpus host/fuzz/corpus

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -124,7 +125,8 @@ AppResponse serveFromBundle(std::string_view url, const AppContext& context) {
     return serveAppRequest(*context.bundle, url);
 }
 
-GtkShell::GtkShell(SchemeHandler serve) : serve_(std::move(serve)) {}
+GtkShell::GtkShell(SchemeHandler serve, ShellOptions options)
+    : serve_(std::move(serve)), options_(std::move(options)) {}
 
 GtkShell::~GtkShell() = default;
 
@@ -186,7 +188,47 @@ Result<void> GtkShell::buildWebContext() {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+    if (options_.allowAutomation) {
+        webkit_web_context_set_automation_allowed(webContext_.get(), TRUE);
+        g_signal_connect(webContext_.get(), "automation-started", G_CALLBACK(automationStartedThunk),
+                         this);
+    }
     return {};
+}
+
+void GtkShell::automationStartedThunk(WebKitWebContext*, WebKitAutomationSession* session,
+                                      gpointer self) {
+    static_cast<GtkShell*>(self)->onAutomationStarted(session);
+}
+
+void GtkShell::onAutomationStarted(WebKitAutomationSession* session) {
+    // The driver matches a requested browser name and version against these.
+    const AppIdentity& identity = context_->config.identity;
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned micro = 0;
+    std::sscanf(identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, identity.productName.c_str());
+    webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                        static_cast<guint64>(micro));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(createAutomationViewThunk), this);
+}
+
+WebKitWebView* GtkShell::createAutomationViewThunk(WebKitAutomationSession*, gpointer self) {
+    return static_cast<GtkShell*>(self)->onCreateAutomationView();
+}
+
+// The session drives the game's own window rather than one it opens: the
+// first window's view, once. Further requests (a new window or tab) are
+// refused, since the program has exactly one window.
+WebKitWebView* GtkShell::onCreateAutomationView() {
+    if (automationViewTaken_ || windows_.empty() || windows_.front()->view == nullptr) return nullptr;
+    automationViewTaken_ = true;
+    return windows_.front()->view;
 }
 
 void GtkShell::activateThunk(GApplication*, gpointer self) {
@@ -264,6 +306,13 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
     webkit_user_content_manager_register_script_message_handler_with_reply(win.content.get(),
                                                                            kBridgeChannel, nullptr);
     win.bridge = std::make_unique<CommandBridge>(*context_, *this);
+    if (!options_.documentStartScript.empty()) {
+        WebKitUserScript* script = webkit_user_script_new(
+            options_.documentStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(win.content.get(), script);
+        webkit_user_script_unref(script);
+    }
 
     const WebViewConfig& web = config.webview;
     auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
@@ -276,7 +325,8 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
 
     GtkWidget* view = GTK_WIDGET(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(), "user-content-manager",
-        win.content.get(), "settings", settings.get(), "is-ephemeral", web.privateMode, nullptr));
+        win.content.get(), "settings", settings.get(), "is-ephemeral", web.privateMode,
+        "is-controlled-by-automation", options_.allowAutomation ? TRUE : FALSE, nullptr));
     win.view = WEBKIT_WEB_VIEW(view);
     if (config.backgroundColor) {
         const unsigned rgba = *config.backgroundColor;

@@ -24,12 +24,24 @@ using SchemeHandler = std::function<AppResponse(std::string_view url, const AppC
 // The program's own answer: the asset server over the context's bundle.
 AppResponse serveFromBundle(std::string_view url, const AppContext& context);
 
+// What a test build of the program may switch on. The game itself runs with
+// the defaults: no automation, no scripts of its own in the page.
+struct ShellOptions {
+    // Lets a WebDriver session (WebKitWebDriver) drive the web view of the
+    // first window: the view is made automation-controlled and handed to
+    // the session that asks for a browsing context.
+    bool allowAutomation = false;
+    // Script source run in the top frame of every page before the page's
+    // own scripts; empty for none.
+    std::string documentStartScript;
+};
+
 class GtkShell final : public WindowShell,
                        public WindowFactory,
                        public AppHandle,
                        public ShellQueries {
 public:
-    explicit GtkShell(SchemeHandler serve = serveFromBundle);
+    explicit GtkShell(SchemeHandler serve = serveFromBundle, ShellOptions options = {});
     ~GtkShell() override;
     GtkShell(const GtkShell&) = delete;
     GtkShell& operator=(const GtkShell&) = delete;
@@ -65,20 +77,28 @@ private:
     void onActivate();
     void onSchemeRequest(WebKitURISchemeRequest* request);
     void onScriptMessage(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
+    void onAutomationStarted(WebKitAutomationSession* session);
+    WebKitWebView* onCreateAutomationView();
 
     static void activateThunk(GApplication* app, gpointer self);
     static void schemeThunk(WebKitURISchemeRequest* request, gpointer self);
     static gboolean scriptMessageThunk(WebKitUserContentManager* manager, JSCValue* message,
                                        WebKitScriptMessageReply* reply, gpointer window);
     static void destroyThunk(GtkWidget* widget, gpointer window);
+    static void automationStartedThunk(WebKitWebContext* context, WebKitAutomationSession* session,
+                                       gpointer self);
+    static WebKitWebView* createAutomationViewThunk(WebKitAutomationSession* session, gpointer self);
 
     SchemeHandler serve_;
+    ShellOptions options_;
     std::optional<AppContext> context_;
     AppBuilder builder_;
     GObjectPtr<GtkApplication> app_;
     GObjectPtr<WebKitWebContext> webContext_;
     std::vector<std::unique_ptr<Window>> windows_;
     bool activated_ = false;
+    // Whether the first window's view already belongs to an automation session.
+    bool automationViewTaken_ = false;
 };
 
 }  // namespace solitaire::gtk

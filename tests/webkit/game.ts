@@ -37,7 +37,9 @@ export interface Board {
 
 // Runs in the page before its own scripts. Each synchronous run of page
 // code reads the values from the start: the shuffle draws all it needs in one
-// run, and a stray draw elsewhere cannot shift its values.
+// run, and a stray draw elsewhere cannot shift its values. Once a run has
+// used up every value (the deal), the real generator comes back, so later
+// deals and the fireworks get random numbers again.
 function randomSteering(draws: readonly number[] | number): string {
   return `(() => {
   const values = ${JSON.stringify(draws)};
@@ -50,7 +52,10 @@ function randomSteering(draws: readonly number[] | number): string {
       running = true;
       queueMicrotask(() => { running = false; next = 0; });
     }
-    return next < values.length ? values[next++] : real();
+    if (next >= values.length) return real();
+    const value = values[next++];
+    if (next === values.length) Math.random = real;
+    return value;
   };
 })();`;
 }

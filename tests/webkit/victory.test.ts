@@ -1,0 +1,121 @@
+// A whole game won in the host's own engine through real drags and clicks,
+// on a deal steered before the page's scripts run; then the celebration.
+import { afterAll, beforeAll, expect, test } from "vitest";
+import { drawsWith, ranks, slotOf, suits, tableauPosition, wastePosition } from "../e2e/boardDeals";
+import { foundation, Game } from "./game";
+import { startDriver, type Driver } from "./webdriver";
+
+let driver: Driver;
+
+beforeAll(async () => {
+  driver = await startDriver();
+});
+
+afterAll(async () => {
+  await driver?.stop();
+});
+
+// Cards in the order the foundations take them: every ace, then every two…
+const byRank = (from: number, to: number) => ranks.slice(from, to).flatMap((rank) => suits.map((suit) => rank + suit));
+
+// The stock holds A to 6 in playing order; the columns hold 7 to K, dealt so
+// that each column is in playing order from its top card down.
+const stockOrder = byRank(0, 6);
+const tableauOrder = byRank(6, 13);
+
+function winnableDeal(): { draws: number[]; home: Map<string, number> } {
+  const pins: Record<number, string> = {};
+  stockOrder.forEach((id, turned) => (pins[wastePosition(turned)] = id));
+  const home = new Map<string, number>();
+  let next = 0;
+  for (let depth = 0; depth < 7; depth++) {
+    for (let c = depth; c < 7; c++) {
+      const id = tableauOrder[next++] as string;
+      pins[tableauPosition(c, depth)] = id;
+      home.set(id, c);
+    }
+  }
+  return { draws: drawsWith(pins), home };
+}
+
+interface Celebration {
+  heading: boolean;
+  canvases: number;
+  /** Pixels with some opacity in the first canvas, in two samples 300 ms apart. */
+  lit: [number, number];
+  /** Whether the two samples differ. */
+  moving: boolean;
+}
+
+// Waits up to 5 s for the fireworks' canvas to show something, then samples it again.
+const watchCelebration = `
+  const done = arguments[arguments.length - 1];
+  const heading = [...document.querySelectorAll("h1")].some((h) => h.textContent.trim() === "You Won!");
+  const canvases = document.querySelectorAll("canvas");
+  const canvas = canvases[0];
+  const sample = () => {
+    if (!canvas || canvas.width === 0 || canvas.height === 0) return { lit: 0, sum: 0 };
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let lit = 0, sum = 0;
+    for (let i = 3; i < data.length; i += 4) if (data[i] > 0) { lit++; sum = (sum + i * data[i - 3] + data[i - 1]) % 1e9; }
+    return { lit, sum };
+  };
+  const started = performance.now();
+  const wait = () => {
+    const first = sample();
+    if (first.lit === 0 && performance.now() - started < 5000) return setTimeout(wait, 50);
+    setTimeout(() => {
+      const second = sample();
+      done({ heading, canvases: canvases.length, lit: [first.lit, second.lit], moving: first.sum !== second.sum || first.lit !== second.lit });
+    }, 300);
+  };
+  wait();`;
+
+test("a steered deal is won through real drags; the victory overlay runs its fireworks until New Game", { timeout: 240_000 }, async () => {
+  const { draws, home } = winnableDeal();
+  const game = await Game.open(driver, draws);
+  try {
+    for (const [i, id] of stockOrder.entries()) {
+      expect((await game.board()).waste).toBe(id);
+      await game.dragCard(id, foundation(slotOf(id)));
+      if (i < stockOrder.length - 1) {
+        await game.clickStock();
+        await game.waitFor(`${stockOrder[i + 1]} on the waste`, (board) => board.waste === stockOrder[i + 1]);
+      }
+    }
+    for (const id of tableauOrder) {
+      const c = home.get(id) as number;
+      await game.dragCard(id, foundation(slotOf(id)));
+      const left = (await game.board()).columns[c] as string[];
+      expect(left).not.toContain(id);
+      if (left.length > 0) {
+        await game.clickColumnTop(c);
+        await game.waitFor(`column ${c} turned`, (board) => board.columns[c]?.at(-1) !== "▒");
+      }
+    }
+    const won = await game.board();
+    expect(won.foundations).toEqual(["K♠", "K♥", "K♦", "K♣"]);
+    expect(won.columns.flat()).toEqual([]);
+
+    const celebration = await game.session.executeAsync<Celebration>(watchCelebration);
+    expect(celebration.heading).toBe(true);
+    expect(celebration.canvases).toBe(1);
+    expect(celebration.lit[0]).toBeGreaterThan(0);
+    expect(celebration.moving).toBe(true);
+
+    // The overlay's own button: the last "New Game" on the page.
+    await game.clickButton("New Game");
+    const dealt = await game.waitFor("a new deal", (board) => board.columns.flat().length === 28);
+    expect(dealt.foundations).toEqual(["♠", "♥", "♦", "♣"]);
+    const after = await game.session.execute<{ heading: boolean; canvases: number; newGameButtons: number }>(
+      `return {
+         heading: [...document.querySelectorAll("h1")].some((h) => h.textContent.trim() === "You Won!"),
+         canvases: document.querySelectorAll("canvas").length,
+         newGameButtons: [...document.querySelectorAll("button")].filter((b) => b.textContent.trim().toLowerCase() === "new game").length,
+       };`,
+    );
+    expect(after).toEqual({ heading: false, canvases: 0, newGameButtons: 1 });
+  } finally {
+    await game.close();
+  }
+});

@@ -48,12 +48,12 @@ package: build
 	cd $(HOST_BUILD) && cpack -G DEB
 	@ls -1 build/package/*.deb
 
-# Benchmarks, each printing its own figures. The host benchmark times the
-# scheme handler over the program's bundle; the fireworks benchmark bundles
-# its scene itself and times `render` in headless Chromium.
-bench: host
-	$(HOST_BUILD)/bench/solitaire_bench
-	npx jiti tests/bench/fireworks-render.ts
+# Every benchmark in one table (also written to build/bench.json): bundle
+# sizes, the scheme handler (the host's Google Benchmark), engine calls,
+# the page in headless Chromium (including the fireworks render), and the
+# game's start-up and memory under Xvfb. See "Performance" in README.md.
+bench: build
+	npx jiti tests/bench/run.ts
 
 # The libFuzzer target over the scheme handler (clang, ASan and UBSan), run
 # for FUZZ_SECONDS; inputs it finds are kept in build/fuzz/corpus.

@@ -1,0 +1,179 @@
+// Page figures in headless Chromium, from the real bundle served by
+// build/solitaire-serve: navigation to the dealt board, main-thread time per
+// pointer move during a long drag and the frames that moved the drag layer,
+// and the fireworks render. Also reads where the board's controls lie in an
+// 800 × 850 viewport, which the window benchmark clicks on.
+import { resolve } from "node:path";
+import type { Browser, CDPSession, Page } from "playwright-core";
+import { startServer } from "../e2e/harness";
+import { summarise, type Figure } from "./figures";
+import { measureFireworks } from "./fireworksBench";
+import { bundleForPage } from "./pageBundle";
+import type { PageRecord } from "./pageProbe";
+
+const section = "page";
+const navigationRuns = Number(process.env.BENCH_PAGE_NAVIGATIONS ?? 7);
+const dragRuns = Number(process.env.BENCH_PAGE_DRAGS ?? 5);
+const dragMoves = 200;
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+/** Centres of the board's controls in an 800 × 850 viewport. */
+export interface BoardLayout {
+  stock: Point;
+  waste: Point;
+  newGame: Point;
+  /** The visible strip at the top of each column's box, and each box's centre. */
+  columns: Point[];
+  foundations: Point[];
+}
+
+export interface PageResults {
+  figures: Figure[];
+  layout: BoardLayout;
+}
+
+async function openPage(browser: Browser, url: string, probe: string): Promise<Page> {
+  const context = await browser.newContext({ viewport: { width: 800, height: 850 } });
+  const page = await context.newPage();
+  await page.addInitScript({ content: probe });
+  // A fixed deal, so every run drags the same card over the same board.
+  await page.addInitScript(() => {
+    Math.random = () => 0.5;
+  });
+  await page.goto(`${url}/`);
+  await page.waitForFunction(() => window.__benchRecord.facesMs !== null, undefined, { timeout: 30_000 });
+  return page;
+}
+
+const record = (page: Page) => page.evaluate(() => ({ ...window.__benchRecord }) as PageRecord);
+
+async function metrics(session: CDPSession): Promise<Record<string, number>> {
+  const { metrics: list } = await session.send("Performance.getMetrics");
+  return Object.fromEntries(list.map((metric) => [metric.name, metric.value]));
+}
+
+async function readLayout(page: Page): Promise<BoardLayout> {
+  return page.evaluate(() => {
+    const centre = (element: Element | null | undefined) => {
+      if (!element) throw new Error("board control not found");
+      const box = element.getBoundingClientRect();
+      return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+    };
+    const waste = document.querySelector('[data-dropzone="waste"]');
+    const columns = [...document.querySelectorAll('[data-dropzone="tableau"]')].map((zone) => {
+      const box = zone.getBoundingClientRect();
+      return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + 10) };
+    });
+    return {
+      stock: centre(waste?.previousElementSibling),
+      waste: centre(waste),
+      newGame: centre([...document.querySelectorAll("button")].find((b) => /^new game$/i.test(b.textContent ?? ""))),
+      columns,
+      foundations: [...document.querySelectorAll('[data-dropzone="foundation"]')].map(centre),
+    };
+  });
+}
+
+/** A loop over the board from the grabbed card and back to it, in `moves` steps. */
+function dragPath(from: Point, moves: number): Point[] {
+  return Array.from({ length: moves }, (_, i) => {
+    const angle = (2 * Math.PI * (i + 1)) / moves;
+    return { x: from.x - 260 * Math.sin(angle), y: from.y - 180 * Math.sin(angle / 2) * Math.sin(angle / 2) * 1.5 + 120 * Math.sin(angle) };
+  });
+}
+
+interface DragFigures {
+  taskMsPerMove: number;
+  scriptMsPerMove: number;
+  listenerMsPerMove: number;
+  moves: number;
+  frames: number;
+  layerFrames: number;
+  maxWritesPerFrame: number;
+}
+
+async function measureDrag(page: Page, session: CDPSession): Promise<DragFigures> {
+  // The top card of the last column: face up in every deal.
+  const grab = await page.evaluate(() => {
+    const cards = document.querySelectorAll('[data-dropzone="tableau"][data-column="6"] > div > *');
+    const top = cards[cards.length - 1];
+    if (!top) throw new Error("no card in the last column");
+    const box = top.getBoundingClientRect();
+    return { x: box.left + box.width / 2, y: box.top + 8 };
+  });
+  await page.evaluate(() => window.__benchResetDrag());
+  await page.mouse.move(grab.x, grab.y);
+  const before = await metrics(session);
+  await page.mouse.down();
+  for (const point of dragPath(grab, dragMoves)) await page.mouse.move(point.x, point.y);
+  await page.mouse.up();
+  // Let the last frame run before the counters are read.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const after = await metrics(session);
+  const seen = await record(page);
+  if (seen.moveCalls < dragMoves) throw new Error(`the drag saw ${seen.moveCalls} of ${dragMoves} pointer moves`);
+  const delta = (name: string) => ((after[name] ?? 0) - (before[name] ?? 0)) * 1000;
+  return {
+    taskMsPerMove: delta("TaskDuration") / dragMoves,
+    scriptMsPerMove: delta("ScriptDuration") / dragMoves,
+    listenerMsPerMove: seen.moveListenerMs / seen.moveCalls,
+    moves: seen.moveCalls,
+    frames: seen.dragFrames,
+    layerFrames: seen.layerFrames,
+    maxWritesPerFrame: seen.maxWritesPerFrame,
+  };
+}
+
+export async function measurePage(browser: Browser): Promise<PageResults> {
+  const probe = `${await bundleForPage(resolve(import.meta.dirname, "pageProbe.ts"), "benchPageProbe")}\nbenchPageProbe.installPageProbe();`;
+  const server = await startServer();
+  const figures: Figure[] = [];
+  let layout: BoardLayout;
+  try {
+    const dealt: number[] = [];
+    const faces: number[] = [];
+    for (let run = 0; run < navigationRuns; run++) {
+      const page = await openPage(browser, server.url, probe);
+      const seen = await record(page);
+      dealt.push(seen.dealtMs!);
+      faces.push(seen.facesMs!);
+      if (run === 0) layout = await readLayout(page);
+      await page.context().close();
+    }
+    figures.push(
+      summarise(section, "navigation to dealt board", "ms", dealt, "frame with the 28 dealt cards, from navigation start; fresh context each run"),
+      summarise(section, "navigation to faces loaded", "ms", faces, "frame in which every face on the board has loaded"),
+    );
+
+    const page = await openPage(browser, server.url, probe);
+    const session = await page.context().newCDPSession(page);
+    await session.send("Performance.enable");
+    await measureDrag(page, session); // warm-up: first drag builds the layer and decodes its image
+    const drags: DragFigures[] = [];
+    for (let run = 0; run < dragRuns; run++) drags.push(await measureDrag(page, session));
+    await page.context().close();
+    const dragNote = `${dragMoves}-move drag of one card`;
+    figures.push(
+      summarise(section, "main-thread time per pointer move", "ms", drags.map((d) => d.taskMsPerMove), `${dragNote}; all main-thread tasks (input, script, style, layout, paint) over the drag / moves`),
+      summarise(section, "script time per pointer move", "ms", drags.map((d) => d.scriptMsPerMove)),
+      summarise(section, "pointermove listener time per move", "ms", drags.map((d) => d.listenerMsPerMove), "the page's window pointermove listeners alone"),
+      summarise(section, "animation frames during the drag", "count", drags.map((d) => d.frames)),
+      summarise(section, "frames that wrote the drag layer", "count", drags.map((d) => d.layerFrames)),
+      summarise(section, "most layer writes in one frame", "count", drags.map((d) => d.maxWritesPerFrame)),
+    );
+
+    const renders = await measureFireworks(browser, 5, 200);
+    const fireworksNote = "10 rockets + 500 sparks, 800x850 canvas; median of 200 renders a batch";
+    figures.push(
+      summarise(section, "fireworks render call", "ms", renders.map((r) => r.renderMedianMs), fireworksNote),
+      summarise(section, "fireworks render until painted", "ms", renders.map((r) => r.paintedMedianMs), "render plus a pixel read that makes the canvas draw"),
+    );
+  } finally {
+    await server.stop();
+  }
+  return { figures, layout: layout! };
+}

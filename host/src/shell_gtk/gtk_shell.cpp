@@ -183,8 +183,10 @@ Result<void> GtkShell::buildWebContext() {
     const std::string scheme(kAppSchemeName);
     webkit_web_context_register_uri_scheme(webContext_.get(), scheme.c_str(), schemeThunk, this,
                                            nullptr);
-    // Secure and CORS-enabled: module scripts, import() and fetch() refuse
-    // to load from a scheme that is neither.
+    // Secure and CORS-enabled, so that the page is a secure context and its
+    // module scripts, import() and fetch() load as they would over HTTPS.
+    // WebKit already trusts the host name localhost; the registration keeps
+    // that from hanging on the host name.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

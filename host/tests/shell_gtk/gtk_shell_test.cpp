@@ -31,6 +31,7 @@ const data = await fetch("/data.txt");
 r.fetched = [data.status, data.headers.get("content-type"), await data.text()];
 const missing = await fetch("/missing");
 r.missing = [missing.status, await missing.text()];
+r.secure = window.isSecureContext;
 r.popup = window.open("https://example.com/") === null;
 document.title = "done:" + JSON.stringify(r);
 location.href = "https://example.com/";
@@ -130,6 +131,7 @@ TEST(GtkShellTest, ServesBridgesGuardsAndExitsWhenTheWindowCloses) {
     has(R"("fetched":[200,"text/plain","from the bundle"])");
     has(R"("missing":[500,"asset not found: solitaire://localhost/missing"])");
     has(R"("popup":true)");
+    has(R"("secure":true)");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ SHELL := /bin/bash
 HOST_BUILD := build/host
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps web host build typecheck test-unit test-host test-e2e test run bench fuzz package
+.PHONY: deps web host build typecheck test-unit test-host test-e2e test-webkit test run bench fuzz package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -36,7 +36,13 @@ test-host: build
 test-e2e: build
 	npx vitest run -c vitest.e2e.config.ts
 
-test: typecheck test-unit test-host test-e2e
+# The game in the host's own web engine (WebKitGTK driven through
+# WebKitWebDriver) and the lifecycle of build/solitaire, on a virtual X server
+# that the suite starts itself.
+test-webkit: build
+	npx vitest run -c vitest.webkit.config.ts
+
+test: typecheck test-unit test-host test-e2e test-webkit
 
 # Opens the game window; stops with a clear message when there is no display.
 run: deps

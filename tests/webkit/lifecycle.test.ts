@@ -1,0 +1,175 @@
+// The shipped program's lifecycle, watched from outside as a player's desktop
+// would see it: start, a dealt board on the screen, close through the window
+// manager's request; over and over. And a start with no display to open.
+import { execFile, spawn } from "node:child_process";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { describe, expect, test } from "vitest";
+import { root } from "./game";
+import { showsDealtTableau, whiteLedges } from "./windowPixels";
+
+const run = promisify(execFile);
+const gameBinary = process.env.SOLITAIRE_GAME_BINARY ?? join(root, "build/solitaire");
+// Sends WM_DELETE_WINDOW, as a window manager's close button does (built with the host's tests).
+const closeWindow =
+  process.env.SOLITAIRE_CLOSE_WINDOW_BINARY ?? join(root, "build/host/tests/shell_gtk/x11-close-window");
+const title = "solitaire by tarnwick";
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+interface Started {
+  pid: number;
+  exited: Promise<{ code: number | null; signal: NodeJS.Signals | null }>;
+  stderr: () => string;
+}
+
+function start(env: NodeJS.ProcessEnv = process.env): Started {
+  const child = spawn(gameBinary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
+  const exited = new Promise<{ code: number | null; signal: NodeJS.Signals | null }>((done) =>
+    child.once("exit", (code, signal) => done({ code, signal })),
+  );
+  return { pid: child.pid as number, exited, stderr: () => stderr };
+}
+
+async function within<T>(ms: number, what: string, promise: Promise<T>): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const timeout = new Promise<never>((_, fail) => (timer = setTimeout(() => fail(new Error(`${what}: no answer in ${ms} ms`)), ms)));
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** The X window of process `pid` titled like the game, once it is mapped. */
+async function gameWindow(game: Started, timeout = 15_000): Promise<string> {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const found = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(game.pid), "--name", `^${title}$`]).then(
+      ({ stdout }) => stdout.trim().split("\n")[0] ?? "",
+      () => "",
+    );
+    if (found !== "") return found;
+    if (Date.now() > deadline) throw new Error(`no window "${title}" appeared; stderr: ${game.stderr()}`);
+    await sleep(100);
+  }
+}
+
+/** The window's pixels as RGB rows, from the screen. */
+async function windowPixels(window: string): Promise<{ rgb: Uint8Array; width: number }> {
+  const { stdout } = await run("import", ["-window", window, "-depth", "8", "ppm:-"], {
+    encoding: "buffer",
+    maxBuffer: 16 * 1024 * 1024,
+  });
+  // P6 header: magic, width, height, maximum value, each followed by white space.
+  const header = /^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(stdout.subarray(0, 64).toString("latin1"));
+  if (header === null) throw new Error("not a PPM image");
+  return { rgb: new Uint8Array(stdout.subarray(header[0].length)), width: Number(header[1]) };
+}
+
+async function waitForDealtBoard(window: string, timeout = 20_000): Promise<void> {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const { rgb, width } = await windowPixels(window);
+    if (showsDealtTableau(whiteLedges(rgb, width))) return;
+    if (Date.now() > deadline) throw new Error("the window never showed a dealt board");
+    await sleep(100);
+  }
+}
+
+interface Proc {
+  pid: number;
+  name: string;
+}
+
+function processTable(): { pid: number; ppid: number; name: string; state: string }[] {
+  const table = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
+      // pid (comm) state ppid …; comm may itself hold spaces and parentheses.
+      const close = stat.lastIndexOf(")");
+      const [state, ppid] = stat.slice(close + 2).split(" ");
+      table.push({ pid: Number(entry), ppid: Number(ppid), name: stat.slice(stat.indexOf("(") + 1, close), state: state as string });
+    } catch {
+      // gone while we looked
+    }
+  }
+  return table;
+}
+
+/** Every live process started, directly or not, by `pid`. */
+function descendants(pid: number): Proc[] {
+  const table = processTable();
+  const found: Proc[] = [];
+  const parents = new Set([pid]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const proc of table) {
+      if (parents.has(proc.ppid) && !parents.has(proc.pid)) {
+        parents.add(proc.pid);
+        found.push({ pid: proc.pid, name: proc.name });
+        grew = true;
+      }
+    }
+  }
+  return found;
+}
+
+/** Which of `procs` still run (a zombie or a reused pid with another name does not). */
+function stillRunning(procs: Proc[]): Proc[] {
+  const live = new Map(processTable().filter((p) => p.state !== "Z").map((p) => [p.pid, p.name]));
+  return procs.filter((proc) => live.get(proc.pid) === proc.name);
+}
+
+describe("build/solitaire", () => {
+  test("20 cycles of start, dealt board, close: each ends with status 0 and leaves no WebKit process", { timeout: 240_000 }, async () => {
+    expect(existsSync(gameBinary), `${gameBinary} is built`).toBe(true);
+    expect(existsSync(closeWindow), `${closeWindow} is built`).toBe(true);
+    for (let cycle = 1; cycle <= 20; cycle++) {
+      const game = start();
+      try {
+        const window = await gameWindow(game);
+        await waitForDealtBoard(window);
+        const helpers = descendants(game.pid);
+        const names = new Set(helpers.map((proc) => proc.name));
+        expect(names, `cycle ${cycle}: web engine processes while running`).toContain("WebKitWebProces");
+        expect(names).toContain("WebKitNetworkPr");
+
+        await run(closeWindow, [window]);
+        const ended = await within(10_000, `cycle ${cycle}: exit after close`, game.exited);
+        expect(ended, `cycle ${cycle}; stderr: ${game.stderr()}`).toEqual({ code: 0, signal: null });
+        // The program waits for its helpers before it exits; give a straggler a moment all the same.
+        let left = stillRunning(helpers);
+        for (let tries = 0; left.length > 0 && tries < 20; tries++) {
+          await sleep(50);
+          left = stillRunning(helpers);
+        }
+        expect(left, `cycle ${cycle}: processes left behind`).toEqual([]);
+      } finally {
+        try {
+          process.kill(game.pid, "SIGKILL");
+        } catch {
+          // already ended
+        }
+      }
+    }
+  });
+
+  // GTK would otherwise end the process on its own terms; the program reports it instead.
+  test.each([
+    { what: "no display named", env: { DISPLAY: undefined } },
+    { what: "a display nobody serves", env: { DISPLAY: ":4711" } },
+  ])("a start with $what fails clearly with status 101", async ({ env }) => {
+    const environment: NodeJS.ProcessEnv = { ...process.env, ...env, WAYLAND_DISPLAY: undefined };
+    for (const name of Object.keys(environment)) if (environment[name] === undefined) delete environment[name];
+    const game = start(environment);
+    const ended = await within(15_000, "exit without a display", game.exited);
+    expect(ended).toEqual({ code: 101, signal: null });
+    expect(game.stderr()).toMatch(/display/i);
+  });
+});

@@ -17,6 +17,9 @@
 #   never fail for want of a front end; once out/ is filled, the next build
 #   notices (the glob is CONFIGURE_DEPENDS) and bundles the real export.
 
+# The AssetBundle header the generated index includes.
+set(_SOLITAIRE_BUNDLE_HEADER_DIR "${CMAKE_CURRENT_LIST_DIR}/../src/lib")
+
 function(_solitaire_write_if_changed path content)
   if(EXISTS "${path}")
     file(READ "${path}" current)
@@ -73,6 +76,6 @@ function(solitaire_add_bundle target)
   set_source_files_properties("${gen}/${target}.S" PROPERTIES OBJECT_DEPENDS "${gen}/${target}.bin")
   # Only the header-only AssetBundle view is needed here; the user links the
   # library flavour it wants (plain or sanitized).
-  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/src/lib")
+  target_include_directories(${target} PRIVATE "${_SOLITAIRE_BUNDLE_HEADER_DIR}")
   set_target_properties(${target} PROPERTIES SOLITAIRE_DATA_ONLY TRUE)
 endfunction()

@@ -43,7 +43,8 @@ Result<std::uint16_t> parsePort(const std::string& text) {
     return static_cast<std::uint16_t>(value);
 }
 
-Result<void> serveOnLoopback(const AssetBundle& bundle, std::uint16_t port) {
+Result<void> serveOnLoopback(const AssetBundle& bundle, std::uint16_t port,
+                             const std::function<void()>& listening) {
     httplib::Server server;
     server.set_socket_options(loopbackSocketOptions);
 
@@ -77,6 +78,7 @@ Result<void> serveOnLoopback(const AssetBundle& bundle, std::uint16_t port) {
         return fail("cannot listen on " + std::string(kLoopback) + ":" + std::to_string(port) + ": " +
                     why);
     }
+    if (listening) listening();
     if (!server.listen_after_bind()) return fail("the server stopped unexpectedly");
     return {};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "asset_bundle.h"
@@ -14,8 +15,10 @@ namespace solitaire::serve {
 // The port named by `text`: decimal digits only, 1 to 65535.
 Result<std::uint16_t> parsePort(const std::string& text);
 
-// Serves `bundle` on 127.0.0.1:`port` until the process ends. Fails at once
-// when the port cannot be bound (for example because it is taken).
-Result<void> serveOnLoopback(const AssetBundle& bundle, std::uint16_t port);
+// Serves `bundle` on 127.0.0.1:`port` until the process ends, calling
+// `listening` once the port is bound. Fails at once when the port cannot be
+// bound (for example because it is taken).
+Result<void> serveOnLoopback(const AssetBundle& bundle, std::uint16_t port,
+                             const std::function<void()>& listening = {});
 
 }  // namespace solitaire::serve

@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
         std::cerr << "solitaire-serve: " << port.error().message << "\n";
         return 2;
     }
-    auto served = solitaire::serve::serveOnLoopback(solitaire::appBundle(), *port);
+    auto served = solitaire::serve::serveOnLoopback(solitaire::appBundle(), *port, [&] {
+        std::cout << "solitaire-serve: serving the bundle on http://127.0.0.1:" << *port << "/" << std::endl;
+    });
     if (!served) {
         std::cerr << "solitaire-serve: " << served.error().message << "\n";
         return 1;

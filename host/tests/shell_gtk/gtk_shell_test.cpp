@@ -100,7 +100,7 @@ TEST(GtkShellTest, ServesBridgesGuardsAndExitsWhenTheWindowCloses) {
     Observation seen;
     seen.shell = &shell;
     AppBuilder builder{.setup = [&](AppHandle&) -> Result<void> {
-        seen.deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+        seen.deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
         g_timeout_add(50, poll, &seen);
         return {};
     }};

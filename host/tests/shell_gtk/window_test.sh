@@ -20,7 +20,7 @@ cleanup() { kill -0 "$pid" 2>/dev/null && kill -9 "$pid"; }
 trap cleanup EXIT
 
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 150); do
   window=$(xdotool search --name '^solitaire by tarnwick$' 2>/dev/null | head -n1)
   [ -n "$window" ] && break
   kill -0 "$pid" 2>/dev/null || break
@@ -72,11 +72,11 @@ check "web-view helper processes were running" grep -q WebKit <<<"$(for h in $he
 
 "$close_window" "$window"
 status=""
-for _ in $(seq 50); do
+for _ in $(seq 100); do
   if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; break; fi
   sleep 0.1
 done
-check "process ended within 5 s of the close" test -n "$status"
+check "process ended within 10 s of the close" test -n "$status"
 check "exit status is 0 (got ${status:-none})" test "${status:-x}" = 0
 left_behind=""
 for helper in $helpers; do

@@ -84,5 +84,7 @@ for helper in $helpers; do
 done
 check "no web-view process left behind${left_behind}" test -z "$left_behind"
 
+# The setup hook always succeeds: a normal start reports no failure.
+check "no start-up failure reported" bash -c '! grep -q "Failed to setup app" "$1"' _ "$artifacts/stderr.log"
 [ -s "$artifacts/stderr.log" ] && { echo "--- stderr of the game:"; cat "$artifacts/stderr.log"; }
 exit $((failures > 0))

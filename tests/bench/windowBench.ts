@@ -185,21 +185,27 @@ function treePss(root: number): TreeMemory {
 function playRound(display: string, origin: Point, layout: BoardLayout, round: number): void {
   const at = (point: Point) => ["mousemove", String(origin.x + point.x), String(origin.y + point.y)];
   const targets = [...layout.columns, ...layout.foundations];
-  const args: string[] = [...at(layout.newGame), "click", "1", "sleep", "0.15"];
+  // The game reads the events in order whatever their pace; the pauses only
+  // let it draw now and then, as it would between a player's gestures.
+  const args: string[] = [...at(layout.newGame), "click", "1", "sleep", "0.1"];
   for (let move = 0; move < movesPerGame; move++) {
     if (move % 2 === 0) {
-      args.push(...at(layout.stock), "click", "1", "sleep", "0.04");
+      args.push(...at(layout.stock), "click", "1", "sleep", "0.02");
       continue;
     }
     const target = targets[(round * movesPerGame + move) % targets.length]!;
     const middle = { x: (layout.waste.x + target.x) / 2, y: (layout.waste.y + target.y) / 2 + 40 };
-    args.push(...at(layout.waste), "mousedown", "1", "sleep", "0.02");
-    args.push(...at(middle), "sleep", "0.02", ...at(target), "sleep", "0.02", "mouseup", "1", "sleep", "0.04");
+    args.push(...at(layout.waste), "mousedown", "1", "sleep", "0.01", ...at(middle), "sleep", "0.01");
+    args.push(...at(target), "sleep", "0.01", "mouseup", "1", "sleep", "0.02");
   }
   execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display }, stdio: "inherit" });
 }
 
 const mib = (bytes: number) => bytes / (1024 * 1024);
+
+function progress(what: string, since: number): void {
+  process.stderr.write(`bench: window: ${what} (${((Date.now() - since) / 1000).toFixed(1)} s)\n`);
+}
 
 export async function measureWindow(tools: WindowTools, layout: BoardLayout): Promise<Figure[]> {
   const xvfb = await startXvfb();
@@ -214,12 +220,15 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
     let profile = "";
     for (let run = 0; run < coldRuns; run++) {
       profile = join(scratch, `profile-${run}`);
+      const since = Date.now();
       const game = await startGame(tools, xvfb.display, profile);
       cold.push(game.report.boardMs);
       coldWindow.push(game.report.windowMs);
       await game.stop();
+      progress(`cold start ${run + 1}: board after ${game.report.boardMs.toFixed(0)} ms`, since);
     }
     for (let run = 0; run < warmRuns; run++) {
+      const since = Date.now();
       const game = await startGame(tools, xvfb.display, profile);
       try {
         warm.push(game.report.boardMs);
@@ -235,6 +244,7 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
       } finally {
         await game.stop();
       }
+      progress(`warm start ${run + 1}: board after ${game.report.boardMs.toFixed(0)} ms${run < churnRuns ? ", then 50 games" : ""}`, since);
     }
   } finally {
     await xvfb.stop();

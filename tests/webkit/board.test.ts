@@ -48,10 +48,17 @@ describe("a chosen deal, played step by step", () => {
     expect(board.waste).toBe("7♦");
     expect(board.foundations).toEqual(["♠", "♥", "♦", "♣"]);
     expect(board.stock).toBe(true);
-    // The faces are drawn, not just placed: every face-up card's image has loaded.
-    const faces = await game.session.execute<{ loaded: number; total: number }>(
-      `const images = [...document.querySelectorAll("[data-dropzone] img")];
-       return { loaded: images.filter((image) => image.complete && image.naturalWidth > 0).length, total: images.length };`,
+    // The faces are drawn, not just placed: every face-up card's image loads.
+    const faces = await game.session.executeAsync<{ loaded: number; total: number }>(
+      `const done = arguments[arguments.length - 1];
+       const started = performance.now();
+       const check = () => {
+         const images = [...document.querySelectorAll("[data-dropzone] img")];
+         const loaded = images.filter((image) => image.complete && image.naturalWidth > 0).length;
+         if (loaded === images.length || performance.now() - started > 5000) done({ loaded, total: images.length });
+         else setTimeout(check, 50);
+       };
+       check();`,
     );
     expect(faces).toEqual({ loaded: 8, total: 8 });
   });

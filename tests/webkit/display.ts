@@ -7,7 +7,10 @@ let server: ChildProcess | undefined;
 
 export async function setup(): Promise<void> {
   // -displayfd: the server picks a free display and writes its number to fd 3.
-  server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+  // -noreset: an X server resets when its last client leaves, and refuses
+  // connections meanwhile; the lifecycle test leaves it without clients
+  // between one start of the game and the next.
+  server = spawn("Xvfb", ["-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
   });
   let errors = "";

@@ -38,6 +38,16 @@ function winnableDeal(): { draws: number[]; home: Map<string, number> } {
   return { draws: drawsWith(pins), home };
 }
 
+// --color-yellow-300: #ffe02a, or lab(89.7033% -0.480324 84.4917) where lab()
+// is supported (serialised with or without the percent sign).
+function yellow300(color: string): boolean {
+  if (color === "rgb(255, 224, 42)") return true;
+  const lab = /^lab\(([\d.]+)%? ([-\d.]+) ([-\d.]+)\)$/.exec(color);
+  if (lab === null) return false;
+  const [l, a, b] = lab.slice(1).map(Number) as [number, number, number];
+  return Math.abs(l - 89.7033) < 0.01 && Math.abs(a + 0.480324) < 0.01 && Math.abs(b - 84.4917) < 0.01;
+}
+
 interface Celebration {
   heading: boolean;
   canvases: number;
@@ -102,6 +112,31 @@ test("a steered deal is won through real drags; the victory overlay runs its fir
     expect(celebration.canvases).toBe(1);
     expect(celebration.lit[0]).toBeGreaterThan(0);
     expect(celebration.moving).toBe(true);
+
+    // What engines disagree on: the dialog's backdrop blur (prefixed in WebKit),
+    // the trophy's lab() colour, and the blackletter face fetched through the
+    // application's scheme for the heading.
+    const look = await game.session.executeAsync<{ blur: string[]; trophy: string; face: boolean }>(
+      `const done = arguments[arguments.length - 1];
+       const heading = [...document.querySelectorAll("h1")].find((h) => h.textContent.trim() === "You Won!");
+       const blur = [];
+       for (let box = heading; box; box = box.parentElement) {
+         const style = getComputedStyle(box);
+         const filter = style.backdropFilter || style.webkitBackdropFilter || "none";
+         if (filter !== "none") blur.push(filter);
+       }
+       const trophy = getComputedStyle(document.querySelector("svg[viewBox='0 0 24 24']")).color;
+       const started = performance.now();
+       const wait = () => {
+         const face = [...document.fonts].some((font) => font.family.replace(/"/g, "") === "UnifrakturCook" && font.status === "loaded");
+         if (face || performance.now() - started > 5000) done({ blur, trophy, face });
+         else setTimeout(wait, 50);
+       };
+       wait();`,
+    );
+    expect(look.blur).toEqual(["blur(40px)"]);
+    expect(yellow300(look.trophy)).toBe(true);
+    expect(look.face).toBe(true);
 
     // The overlay's own button: the last "New Game" on the page.
     await game.clickButton("New Game");

@@ -3,7 +3,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { Session, WebDriverError, type Driver } from "./webdriver";
+import { Session, type Driver } from "./webdriver";
 
 export const root = resolve(import.meta.dirname, "../..");
 /** The game with WebDriver allowed, built beside build/solitaire from the same library and shell. */
@@ -101,10 +101,6 @@ export class Game {
   async close(): Promise<void> {
     try {
       await this.session.delete();
-    } catch (error) {
-      // The driver closes the browsing context first, which the game's one
-      // window does not allow; it then ends the program all the same.
-      if (!(error instanceof WebDriverError && error.code === "no such window")) throw error;
     } finally {
       rmSync(this.scratch, { recursive: true, force: true });
     }

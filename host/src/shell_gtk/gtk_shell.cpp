@@ -341,6 +341,11 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
         g_signal_connect(widget, "key-press-event", G_CALLBACK(swallowZoomKeys), nullptr);
         g_signal_connect(view, "scroll-event", G_CALLBACK(swallowZoomScroll), nullptr);
     }
+    if (options_.allowAutomation) {
+        // A driver ending its session closes the browsing context; the
+        // window goes with it, so the program ends as after the player's close.
+        g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), widget);
+    }
     gtk_container_add(GTK_CONTAINER(widget), view);
     g_signal_connect(widget, "destroy", G_CALLBACK(destroyThunk), &win);
 

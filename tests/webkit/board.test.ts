@@ -40,6 +40,12 @@ describe("a chosen deal, played step by step", () => {
     await game?.close();
   });
 
+  test("the session drives the game's own window, at its fixed size", async () => {
+    // The page the main window opened by itself: the driver navigated nowhere.
+    expect(await game.session.currentUrl()).toBe("solitaire://localhost/index.html");
+    expect(await game.session.execute("return [innerWidth, innerHeight]")).toEqual([800, 850]);
+  });
+
   test("the dealt board: 28 tableau cards, the top one of each column face up, and a waste card", async () => {
     const board = await game.board();
     expect(board.columns.map((cards) => cards.length)).toEqual([1, 2, 3, 4, 5, 6, 7]);

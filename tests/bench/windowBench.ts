@@ -102,14 +102,16 @@ async function startGame(tools: WindowTools, display: string, profile: string): 
   });
   const report = JSON.parse(first) as ProbeReport;
   const stop = async () => {
-    const helpers = descendants(report.pid);
+    const helpers = descendants(report.pid).map((pid) => [pid, commandName(pid)] as const);
     child.stdin!.end();
     await exited;
-    for (const pid of helpers) {
+    for (const [pid, name] of helpers) {
+      // A helper that outlived its host; the name check keeps a recycled id safe.
+      if (name === undefined || commandName(pid) !== name) continue;
       try {
-        process.kill(pid, "SIGKILL"); // a helper that outlived its host
+        process.kill(pid, "SIGKILL");
       } catch {
-        // already gone
+        // ended meanwhile
       }
     }
   };
@@ -118,6 +120,14 @@ async function startGame(tools: WindowTools, display: string, profile: string): 
     throw new Error(`the game's board did not appear: ${report.error}`);
   }
   return { report, stop };
+}
+
+function commandName(pid: number): string | undefined {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return undefined;
+  }
 }
 
 /** Every process below `root`, from the parent ids in /proc. */
@@ -160,13 +170,13 @@ function treePss(root: number): TreeMemory {
   const memory: TreeMemory = { totalBytes: 0, byName: new Map(), processes: 0 };
   for (const pid of [root, ...descendants(root)]) {
     let rollup: string;
-    let name: string;
+    const name = commandName(pid);
     try {
       rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      name = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
     } catch {
       continue; // ended meanwhile
     }
+    if (name === undefined) continue;
     const kb = /^Pss:\s+(\d+) kB/m.exec(rollup);
     if (!kb) continue;
     const bytes = Number(kb[1]) * 1024;

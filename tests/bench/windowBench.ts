@@ -90,6 +90,7 @@ function profileDirs(root: string): NodeJS.ProcessEnv {
 }
 
 async function startGame(tools: WindowTools, display: string, profile: string): Promise<RunningGame> {
+  // Xvfb has no accessibility bus; NO_AT_BRIDGE keeps GTK from looking for one.
   const child: ChildProcess = spawn(tools.probe, ["--hold", "--timeout", "90", "--", tools.game], {
     env: { ...process.env, DISPLAY: display, ...profileDirs(profile), NO_AT_BRIDGE: "1" },
     stdio: ["pipe", "pipe", "inherit"],

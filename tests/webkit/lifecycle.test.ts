@@ -22,16 +22,27 @@ interface Started {
   pid: number;
   exited: Promise<{ code: number | null; signal: NodeJS.Signals | null }>;
   stderr: () => string;
+  ended: () => boolean;
 }
 
 function start(env: NodeJS.ProcessEnv = process.env): Started {
   const child = spawn(gameBinary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
+  let ended = false;
   child.stderr.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
-  const exited = new Promise<{ code: number | null; signal: NodeJS.Signals | null }>((done) =>
-    child.once("exit", (code, signal) => done({ code, signal })),
-  );
-  return { pid: child.pid as number, exited, stderr: () => stderr };
+  const exited = new Promise<{ code: number | null; signal: NodeJS.Signals | null }>((done) => {
+    child.once("exit", (code, signal) => {
+      ended = true;
+      done({ code, signal });
+    });
+    // Not started at all (missing, not executable): say so in place of its stderr.
+    child.once("error", (error) => {
+      stderr += `cannot start ${gameBinary}: ${error.message}`;
+      ended = true;
+      done({ code: null, signal: null });
+    });
+  });
+  return { pid: child.pid as number, exited, stderr: () => stderr, ended: () => ended };
 }
 
 async function within<T>(ms: number, what: string, promise: Promise<T>): Promise<T> {
@@ -53,6 +64,7 @@ async function gameWindow(game: Started, timeout = 15_000): Promise<string> {
       () => "",
     );
     if (found !== "") return found;
+    if (game.ended()) throw new Error(`the game ended before its window appeared; stderr: ${game.stderr()}`);
     if (Date.now() > deadline) throw new Error(`no window "${title}" appeared; stderr: ${game.stderr()}`);
     await sleep(100);
   }

@@ -1,6 +1,6 @@
 // The game in the host's own window under WebDriver: starting it on a chosen
 // deal, reading the board, and real pointer input on cards and controls.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { Session, type Driver } from "./webdriver";
@@ -81,6 +81,7 @@ export class Game {
 
   /** Starts the game under `driver`; with `draws`, Math.random returns them (see randomSteering). */
   static async open(driver: Driver, draws?: readonly number[] | number): Promise<Game> {
+    if (!existsSync(automationBinary)) throw new Error(`${automationBinary} is missing: run make build`);
     const scratch = mkdtempSync(join(tmpdir(), "solitaire-webkit-"));
     const args = ["--automation"];
     if (draws !== undefined) {

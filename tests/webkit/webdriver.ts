@@ -58,9 +58,12 @@ export async function startDriver(binary = "WebKitWebDriver"): Promise<Driver> {
   const child: ChildProcess = spawn(binary, [`--port=${port}`], { stdio: ["ignore", "ignore", "pipe"] });
   let log = "";
   child.stderr?.on("data", (chunk: Buffer) => (log += chunk.toString()));
+  let spawnError: Error | undefined;
+  child.once("error", (error) => (spawnError = error));
   const url = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + 10_000;
   for (;;) {
+    if (spawnError !== undefined) throw new Error(`cannot start ${binary} (package webkit2gtk-driver): ${spawnError.message}`);
     if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${child.exitCode}: ${log}`);
     try {
       const status = await call<{ ready: boolean }>("GET", `${url}/status`);

@@ -78,11 +78,11 @@ async function readLayout(page: Page): Promise<BoardLayout> {
   });
 }
 
-/** A loop over the board from the grabbed card and back to it, in `moves` steps. */
+/** An ellipse from the grabbed card leftwards across the columns and back, in `moves` steps. */
 function dragPath(from: Point, moves: number): Point[] {
   return Array.from({ length: moves }, (_, i) => {
     const angle = (2 * Math.PI * (i + 1)) / moves;
-    return { x: from.x - 260 * Math.sin(angle), y: from.y - 180 * Math.sin(angle / 2) * Math.sin(angle / 2) * 1.5 + 120 * Math.sin(angle) };
+    return { x: from.x - 300 * (1 - Math.cos(angle)), y: from.y + 200 * Math.sin(angle) };
   });
 }
 

@@ -4,12 +4,13 @@
  *
  *   board_probe [--timeout SECONDS] [--dump FILE.ppm] [--hold] -- GAME [ARGS...]
  *
- * The clock starts right before the exec. The probe polls the X server for a
- * viewable window titled "solitaire by tarnwick", then grabs its pixels every
- * few milliseconds until felt (the green board) and card faces (near-white)
- * cover enough of it. It prints one JSON line; with --hold it then keeps the
- * game running until its standard input closes (so that others can measure
- * and drive it), and in any case ends the game before it exits itself:
+ * The clock starts right before the fork that runs the game. The probe polls
+ * the X server for a viewable window titled "solitaire by tarnwick", then
+ * grabs its pixels every few milliseconds until felt (the green board) and
+ * card faces (near-white) cover enough of it. It prints one JSON line; with
+ * --hold it then keeps the game running until its standard input closes (so
+ * that others can measure and drive it), and in any case ends the game before
+ * it exits itself:
  *
  *   {"pid":…,"window":…,"x":…,"y":…,"width":…,"height":…,
  *    "windowMs":…,"boardMs":…,"felt":…,"faces":…}

@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { describe, expect, test } from "vitest";
 import { root } from "./game";
+import { Session, startDriver } from "./webdriver";
 import { showsDealtTableau, whiteLedges } from "./windowPixels";
 
 const run = promisify(execFile);
@@ -56,7 +57,7 @@ async function within<T>(ms: number, what: string, promise: Promise<T>): Promise
 }
 
 /** The X window of process `pid` titled like the game, once it is mapped. */
-async function gameWindow(game: Started, timeout = 15_000): Promise<string> {
+async function gameWindow(game: Pick<Started, "pid" | "stderr" | "ended">, timeout = 15_000): Promise<string> {
   const deadline = Date.now() + timeout;
   for (;;) {
     const found = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(game.pid), "--name", `^${title}$`]).then(
@@ -169,6 +170,40 @@ describe("build/solitaire", () => {
           // already ended
         }
       }
+    }
+  });
+
+  test("the shipped game gives WebDriver no session: it plays on as if started by hand", async () => {
+    const driver = await startDriver();
+    let gamePid: number | undefined;
+    try {
+      const attempt = Session.create(driver, gameBinary, ["--automation"]).then(
+        async (session) => {
+          await session.delete();
+          return "session";
+        },
+        (error: Error) => `no session: ${error.message}`,
+      );
+      const deadline = Date.now() + 15_000;
+      while (gamePid === undefined && Date.now() < deadline) {
+        gamePid = descendants(driver.pid).find((proc) => proc.name === "solitaire")?.pid;
+        if (gamePid === undefined) await sleep(100);
+      }
+      expect(gamePid, "the driver started build/solitaire").toBeDefined();
+      const game = { pid: gamePid as number, stderr: () => driver.log(), ended: () => false };
+      const window = await gameWindow(game);
+      await waitForDealtBoard(window);
+      // The automation build has its session about a second after its board is up.
+      expect(await Promise.race([attempt, sleep(5_000).then(() => "still no session")])).toBe("still no session");
+
+      await run(closeWindow, [window]);
+      for (let tries = 0; stillRunning([{ pid: gamePid as number, name: "solitaire" }]).length > 0; tries++) {
+        expect(tries, "the game ends after its window is closed").toBeLessThan(100);
+        await sleep(100);
+      }
+    } finally {
+      if (gamePid !== undefined && stillRunning([{ pid: gamePid, name: "solitaire" }]).length > 0) process.kill(gamePid, "SIGKILL");
+      await driver.stop();
     }
   });
 

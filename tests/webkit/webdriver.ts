@@ -15,6 +15,7 @@ export class WebDriverError extends Error {
 
 export interface Driver {
   url: string;
+  pid: number;
   /** What the driver and the browsers it started wrote to stderr. */
   log(): string;
   stop(): Promise<void>;
@@ -76,6 +77,7 @@ export async function startDriver(binary = "WebKitWebDriver"): Promise<Driver> {
   }
   return {
     url,
+    pid: child.pid as number,
     log: () => log,
     stop: () =>
       new Promise((done) => {

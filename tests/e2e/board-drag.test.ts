@@ -1,8 +1,8 @@
 // Dragging cards with the real pointer: which drops the board accepts, what
 // the floating layer shows, and that following the pointer touches nothing
 // but the layer's transform.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, test } from "vitest";
 import { drawsWith, tableauPosition, wastePosition } from "./boardDeals";
 import {
   cardBox,
@@ -20,20 +20,9 @@ import {
   wasteCardId,
   wasteSlot,
 } from "./boardPage";
-import { launchBrowser, startServer, type Server } from "./harness";
+import { useBrowserSession } from "./session";
 
-let server: Server;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const session = useBrowserSession();
 
 // Column tops 9♠ 8♥ 7♣ 6♦ 5♠ 8♦ K♥ and Q♣ on the waste: the first five build
 // one run down from 9♠, and 8♦ takes a run from its middle.
@@ -91,7 +80,7 @@ const outside = { x: 3, y: 3 };
 
 describe("drops", () => {
   test("cards build down in alternating colours and a run moves from the middle of a column", async () => {
-    const page = await openBoard(browser, server.url, { draws: runsDeal });
+    const page = await openBoard(session.browser, session.server.url, { draws: runsDeal });
     await buildRun(page);
     // The uncovered cards stay face down until clicked.
     expect(await columnCards(page, 1)).toEqual(["▒"]);
@@ -110,7 +99,7 @@ describe("drops", () => {
   });
 
   test("an ace goes only to its own slot, a run never to a foundation, a king to an empty column", async () => {
-    const page = await openBoard(browser, server.url, { draws: foundationDeal });
+    const page = await openBoard(session.browser, session.server.url, { draws: foundationDeal });
     await dragCard(page, "A♠", foundation(page, 1));
     expect(await columnCards(page, 0)).toEqual(["A♠"]);
     expect(await foundationTop(page, 1)).toBe("♥");
@@ -144,7 +133,7 @@ describe("drops", () => {
   });
 
   test("a press and release in place and a release outside every zone put the cards back", async () => {
-    const page = await openBoard(browser, server.url, { draws: runsDeal });
+    const page = await openBoard(session.browser, session.server.url, { draws: runsDeal });
     const at = await grabPoint(cardBox(page, "8♥"));
     await press(page, at);
     await page.mouse.up();
@@ -166,7 +155,7 @@ describe("drops", () => {
 
 describe("the floating layer", () => {
   test("it covers the pressed card, hides the dragged cards in their pile and reuses its images", async () => {
-    const page = await openBoard(browser, server.url, { draws: runsDeal });
+    const page = await openBoard(session.browser, session.server.url, { draws: runsDeal });
     await buildRun(page);
 
     const nine = await cardBox(page, "9♠").boundingBox();
@@ -198,7 +187,7 @@ describe("the floating layer", () => {
   });
 
   test("no two zones are ever marked at once", async () => {
-    const page = await openBoard(browser, server.url, { draws: runsDeal });
+    const page = await openBoard(session.browser, session.server.url, { draws: runsDeal });
     await page.evaluate(() => {
       // Replays every class change in order, so a mark added before the old
       // one is removed shows even when both happen in one event.
@@ -251,7 +240,7 @@ describe("the floating layer", () => {
   });
 
   test("following the pointer changes nothing but the layer's transform, once per frame", async () => {
-    const page = await openBoard(browser, server.url, { draws: runsDeal });
+    const page = await openBoard(session.browser, session.server.url, { draws: runsDeal });
     await trackPointerIds(page);
     const five = await cardBox(page, "5♠").boundingBox();
     if (five === null) throw new Error("5♠ not visible");
@@ -339,7 +328,7 @@ describe("drags that end without a release", () => {
     { ending: "pointercancel", end: "cancel" },
     { ending: "the window losing focus", end: "blur" },
   ])("$ending puts the cards back and moves nothing", async ({ end }) => {
-    const page = await openBoard(browser, server.url, { draws: runsDeal });
+    const page = await openBoard(session.browser, session.server.url, { draws: runsDeal });
     await trackPointerIds(page);
     await press(page, await grabPoint(cardBox(page, "8♥")));
     const target = await centre(column(page, 0));
@@ -366,7 +355,7 @@ describe("drags that end without a release", () => {
   });
 
   test("a second pointer neither starts another drag nor ends the running one", async () => {
-    const page = await openBoard(browser, server.url, { draws: runsDeal });
+    const page = await openBoard(session.browser, session.server.url, { draws: runsDeal });
     await trackPointerIds(page);
     await press(page, await grabPoint(cardBox(page, "8♥")));
     const target = await centre(column(page, 0));

@@ -1,6 +1,5 @@
 // A whole game, won through real clicks and drags on a deal built for it.
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, expect, test } from "vitest";
+import { expect, test } from "vitest";
 import { drawsWith, ranks, slotOf, suits, tableauPosition, wastePosition } from "./boardDeals";
 import {
   closeBoard,
@@ -16,20 +15,9 @@ import {
   wasteCardId,
   wasteSlot,
 } from "./boardPage";
-import { launchBrowser, startServer, type Server } from "./harness";
+import { useBrowserSession } from "./session";
 
-let server: Server;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const session = useBrowserSession();
 
 // Cards in the order the foundations take them: every ace, then every two…
 const byRank = (from: number, to: number) => ranks.slice(from, to).flatMap((rank) => suits.map((suit) => rank + suit));
@@ -57,7 +45,7 @@ function winnableDeal(): number[] {
 }
 
 test("a deal is played out to thirteen cards on every foundation", { timeout: 240_000 }, async () => {
-  const page = await openBoard(browser, server.url, { draws: winnableDeal() });
+  const page = await openBoard(session.browser, session.server.url, { draws: winnableDeal() });
 
   for (const [i, id] of stockOrder.entries()) {
     expect(await wasteCardId(page)).toBe(id);

@@ -1,22 +1,11 @@
 // The marks a hint puts on the board, and how long they stay.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, test } from "vitest";
 import { drawsWith, tableauPosition, wastePosition } from "./boardDeals";
 import { closeBoard, openBoard, stockPile, toolbarButton } from "./boardPage";
-import { launchBrowser, startServer, type Server } from "./harness";
+import { useBrowserSession } from "./session";
 
-let server: Server;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const session = useBrowserSession();
 
 interface Marks {
   /** Cards with the red border. */
@@ -102,7 +91,7 @@ async function waitUntilUnmarked(page: Page): Promise<void> {
 
 describe("hint marks", () => {
   test.each(kinds)("$kind: the card and its target are marked for 1.5 s", async ({ draws, marks }) => {
-    const page = await openBoard(browser, server.url, { draws });
+    const page = await openBoard(session.browser, session.server.url, { draws });
     expect(await marksOn(page)).toEqual(noMarks);
 
     const pressed = Date.now();
@@ -115,7 +104,7 @@ describe("hint marks", () => {
   });
 
   test("a second press shows the new hint at once and restarts the time", async () => {
-    const page = await openBoard(browser, server.url, { draws: 0 });
+    const page = await openBoard(session.browser, session.server.url, { draws: 0 });
     const first = Date.now();
     await toolbarButton(page, "Hint").click();
     expect(await marksOn(page)).toEqual({ cards: ["A♠"], wasteGlow: true, targets: ["foundation0"] });
@@ -150,7 +139,7 @@ describe("hint marks", () => {
       [tableauPosition(6)]: "3♠",
       [wastePosition()]: "Q♦",
     });
-    const page = await openBoard(browser, server.url, { draws });
+    const page = await openBoard(session.browser, session.server.url, { draws });
     await toolbarButton(page, "Hint").click();
     await page.waitForTimeout(100);
     expect(await marksOn(page)).toEqual(noMarks);

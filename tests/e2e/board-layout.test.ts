@@ -1,21 +1,10 @@
 // The board's geometry at the card-metric breakpoints, and the deal as drawn.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, test } from "vitest";
 import { closeBoard, column, columnCards, foundation, foundationTop, openBoard, recycleButton, stockPile, wasteCardId, wasteSlot } from "./boardPage";
-import { launchBrowser, startServer, type Server } from "./harness";
+import { useBrowserSession } from "./session";
 
-let server: Server;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const session = useBrowserSession();
 
 interface Geometry {
   card: { width: number; height: number };
@@ -62,7 +51,7 @@ describe("board geometry", () => {
     { viewport: 1024, card: [96, 136], grid: 7 * 96 + 6 * 16, frame: 7 * 96 + 6 * 16 + 2 * 24 + 2 * 16 + 2 * 5 },
     { viewport: 700, card: [72, 104], grid: 7 * 72 + 6 * 12, frame: 7 * 72 + 6 * 12 + 2 * 16 + 2 * 8 + 2 * 5 },
   ])("at $viewport px the cards are $card and the frame $frame px wide", async ({ viewport, card, grid, frame }) => {
-    const page = await openBoard(browser, server.url, { width: viewport, draws: 0.9999999 });
+    const page = await openBoard(session.browser, session.server.url, { width: viewport, draws: 0.9999999 });
     const g = await measure(page);
     expect([g.card.width, g.card.height]).toEqual(card);
     expect(g.grid.width).toBeCloseTo(grid, 1);
@@ -79,7 +68,7 @@ describe("board geometry", () => {
   });
 
   test("below 640 px the stock group closes up while the columns keep a 4 px gap", async () => {
-    const page = await openBoard(browser, server.url, { width: 500, draws: 0.9999999 });
+    const page = await openBoard(session.browser, session.server.url, { width: 500, draws: 0.9999999 });
     const g = await measure(page);
     expect([g.card.width, g.card.height]).toEqual([50, 72]);
     expect(g.waste.left).toBeCloseTo(g.stock.right, 1);
@@ -97,7 +86,7 @@ describe("board geometry", () => {
 
 describe("the deal as drawn", () => {
   test("draws just below 1 lay out the deck in order with K♣ on the waste", async () => {
-    const page = await openBoard(browser, server.url, { draws: 0.9999999 });
+    const page = await openBoard(session.browser, session.server.url, { draws: 0.9999999 });
     expect(await columnCards(page, 0)).toEqual(["A♠"]);
     expect(await columnCards(page, 1)).toEqual(["▒", "3♠"]);
     expect(await columnCards(page, 6)).toEqual(["▒", "▒", "▒", "▒", "▒", "▒", "2♦"]);
@@ -114,14 +103,14 @@ describe("the deal as drawn", () => {
   });
 
   test("draws of 0 turn the deck by one and show A♠ on the waste", async () => {
-    const page = await openBoard(browser, server.url, { draws: 0 });
+    const page = await openBoard(session.browser, session.server.url, { draws: 0 });
     expect(await columnCards(page, 0)).toEqual(["2♠"]);
     expect(await wasteCardId(page)).toBe("A♠");
     await closeBoard(page);
   });
 
   test("a face that cannot load shows the card's id in its place", async () => {
-    const page = await openBoard(browser, server.url, {
+    const page = await openBoard(session.browser, session.server.url, {
       draws: 0.9999999,
       prepare: (page) => page.route("**/cards/AS.svg", (route) => route.abort()),
     });
@@ -133,18 +122,18 @@ describe("the deal as drawn", () => {
   });
 
   test("the delivered document holds the empty game container only", async () => {
-    const html = await (await fetch(`${server.url}/`)).text();
+    const html = await (await fetch(`${session.server.url}/`)).text();
     expect(html).toMatch(/<div id="game"[^>]*><\/div>/);
     expect(html).not.toContain("data-dropzone");
     // Every face is fetched once the screen mounts, not only the eight on show.
-    const context = await browser.newContext({ viewport: { width: 800, height: 850 } });
+    const context = await session.browser.newContext({ viewport: { width: 800, height: 850 } });
     const faces = new Set<string>();
     context.on("request", (request) => {
       const path = new URL(request.url()).pathname;
       if (/^\/cards\/.+\.svg$/.test(path)) faces.add(path);
     });
     const page = await context.newPage();
-    await page.goto(`${server.url}/`);
+    await page.goto(`${session.server.url}/`);
     await page.waitForFunction(() => document.querySelectorAll('[data-dropzone="tableau"] > div > *').length === 28);
     await expect.poll(() => faces.size).toBe(52);
     expect(await page.locator("#game [data-dropzone]").count()).toBe(7 + 4 + 1);

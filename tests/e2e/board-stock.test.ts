@@ -1,6 +1,6 @@
 // The stock, the waste and the recycle button under real clicks and drags.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, test } from "vitest";
 import {
   centre,
   closeBoard,
@@ -14,20 +14,9 @@ import {
   wasteCardId,
   wasteSlot,
 } from "./boardPage";
-import { launchBrowser, startServer, type Server } from "./harness";
+import { useBrowserSession } from "./session";
 
-let server: Server;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const session = useBrowserSession();
 
 // In deck order the stock runs 3♦ (index 0) … K♣ (index 23).
 const deckOrder = 0.9999999;
@@ -38,7 +27,7 @@ async function clickStock(page: Page, times: number) {
 
 describe("stock and waste", () => {
   test("clicks turn the stock down to its first card, where the recycle button appears", async () => {
-    const page = await openBoard(browser, server.url, { draws: deckOrder });
+    const page = await openBoard(session.browser, session.server.url, { draws: deckOrder });
     expect(await wasteCardId(page)).toBe("K♣");
     expect(await recycleButton(page).count()).toBe(0);
 
@@ -61,7 +50,7 @@ describe("stock and waste", () => {
   });
 
   test("a waste card let go over the recycle button recycles the stock and moves nowhere", async () => {
-    const page = await openBoard(browser, server.url, { draws: deckOrder });
+    const page = await openBoard(session.browser, session.server.url, { draws: deckOrder });
     await clickStock(page, 23);
     const before = await Promise.all([0, 1, 2, 3, 4, 5, 6].map((c) => columnCards(page, c)));
 

@@ -4,24 +4,12 @@
 import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { topLevelStatements } from "../../web/site/exportPlugin.ts";
-import { launchBrowser, startServer, type Server } from "./harness";
+import { useBrowserSession } from "./session";
 import { closeTo, hexBytes, openPage, paintedColours, platformFonts } from "./sitePage";
 
-let server: Server;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const session = useBrowserSession();
 
 const notFoundTitle = "404: This page could not be found.";
 
@@ -74,7 +62,7 @@ interface DeliveredShape {
 
 // Reads the document exactly as delivered (before any script ran).
 async function deliveredShape(html: string): Promise<DeliveredShape> {
-  const page = await browser.newPage();
+  const page = await session.browser.newPage();
   try {
     return await page.evaluate((source) => {
       const doc = new DOMParser().parseFromString(source, "text/html");
@@ -123,7 +111,7 @@ async function deliveredShape(html: string): Promise<DeliveredShape> {
 
 describe("documents", () => {
   test.each(documents)("$path is delivered in the shared shell", async ({ path, head }) => {
-    const response = await fetch(`${server.url}${path}`);
+    const response = await fetch(`${session.server.url}${path}`);
     expect(response.status).toBe(200);
     expect(response.headers.get("content-type")).toMatch(/^text\/html/);
     const shape = await deliveredShape(await response.text());
@@ -139,12 +127,12 @@ describe("documents", () => {
   });
 
   test.each(documents)("$path shows its title, stays on its own origin and logs no error", async ({ path, title }) => {
-    const opened = await openPage(browser, `${server.url}${path}`);
+    const opened = await openPage(session.browser, `${session.server.url}${path}`);
     try {
       if (path === "/") await opened.page.waitForSelector("#game button");
       await opened.page.waitForLoadState("networkidle");
       expect(await opened.page.title()).toBe(title);
-      const foreign = opened.requests.filter((url) => !url.startsWith(`${server.url}/`) && !url.startsWith("data:"));
+      const foreign = opened.requests.filter((url) => !url.startsWith(`${session.server.url}/`) && !url.startsWith("data:"));
       expect(foreign).toEqual([]);
       expect(opened.errors).toEqual([]);
       const root = await opened.page.evaluate(() => {
@@ -174,12 +162,12 @@ describe("documents", () => {
   test("every document links the one style sheet, laid out faces, layers, globals, registrations", async () => {
     const sheets = await Promise.all(
       ["/", "/about", "/404"].map(async (path) => {
-        const html = await (await fetch(`${server.url}${path}`)).text();
+        const html = await (await fetch(`${session.server.url}${path}`)).text();
         return /<link rel="stylesheet" href="([^"]+)"/.exec(html)?.[1];
       }),
     );
     expect(new Set(sheets).size).toBe(1);
-    const response = await fetch(`${server.url}${sheets[0]}`);
+    const response = await fetch(`${session.server.url}${sheets[0]}`);
     expect(response.headers.get("content-type")).toMatch(/^text\/css/);
     const kinds: string[] = [];
     for (const statement of topLevelStatements(await response.text())) {
@@ -208,7 +196,7 @@ describe("documents", () => {
 
   test("the not-found document has a second, identical name", async () => {
     const [first, second] = await Promise.all(
-      ["/404.html", "/_not-found.html"].map(async (path) => Buffer.from(await (await fetch(`${server.url}${path}`)).arrayBuffer())),
+      ["/404.html", "/_not-found.html"].map(async (path) => Buffer.from(await (await fetch(`${session.server.url}${path}`)).arrayBuffer())),
     );
     expect(first!.includes(notFoundTitle)).toBe(true);
     expect(second!.equals(first!)).toBe(true);
@@ -239,7 +227,7 @@ const schemes: SchemeCase[] = [
 
 describe.each(schemes)("$scheme scheme", ({ scheme, body, about, notFound }) => {
   test("the shell's body and the About page take their colours", async () => {
-    const opened = await openPage(browser, `${server.url}/about`, { colorScheme: scheme });
+    const opened = await openPage(session.browser, `${session.server.url}/about`, { colorScheme: scheme });
     try {
       const colours = await opened.page.evaluate(() => {
         const style = (selector: string) => getComputedStyle(document.querySelector(selector)!);
@@ -283,7 +271,7 @@ describe.each(schemes)("$scheme scheme", ({ scheme, body, about, notFound }) => 
   });
 
   test("the not-found page replaces the body colours and draws its rule", async () => {
-    const opened = await openPage(browser, `${server.url}/404`, { colorScheme: scheme });
+    const opened = await openPage(session.browser, `${session.server.url}/404`, { colorScheme: scheme });
     try {
       const colours = await opened.page.evaluate(() => [
         getComputedStyle(document.body).backgroundColor,
@@ -315,7 +303,7 @@ describe("About layout", () => {
     { width: 768, sideBySide: true, heading: ["36px", "40px"] },
     { width: 1280, sideBySide: true, heading: ["36px", "40px"] },
   ])("at $width px", async ({ width, sideBySide, heading }) => {
-    const opened = await openPage(browser, `${server.url}/about`, { width, height: 900 });
+    const opened = await openPage(session.browser, `${session.server.url}/about`, { width, height: 900 });
     try {
       const layout = await opened.page.evaluate(() => {
         const cards = [...document.querySelectorAll("main h2")].map((h) => h.parentElement!.getBoundingClientRect());
@@ -359,7 +347,7 @@ describe("fonts and global rules", () => {
   const arial = execFileSync("fc-match", ["-f", "%{family[0]}", "Arial"], { encoding: "utf8" });
 
   test.each(["/", "/about"])("%s loads the three preloaded fonts once each", async (path) => {
-    const opened = await openPage(browser, `${server.url}${path}`);
+    const opened = await openPage(session.browser, `${session.server.url}${path}`);
     try {
       const preloads = await opened.page.evaluate(async () => {
         const loaded = await Promise.all([
@@ -385,7 +373,7 @@ describe("fonts and global rules", () => {
   });
 
   test("text is drawn in the family its element names, and in Arial elsewhere", async () => {
-    const opened = await openPage(browser, `${server.url}/about`);
+    const opened = await openPage(session.browser, `${session.server.url}/about`);
     try {
       await opened.page.evaluate(() => {
         const probe = document.createElement("p");
@@ -401,7 +389,7 @@ describe("fonts and global rules", () => {
       await opened.close();
     }
 
-    const home = await openPage(browser, `${server.url}/`);
+    const home = await openPage(session.browser, `${session.server.url}/`);
     try {
       await home.page.waitForSelector("#game button");
       expect((await platformFonts(home.page, "#game button"))[0]).toMatchObject({
@@ -414,7 +402,7 @@ describe("fonts and global rules", () => {
   });
 
   test("the Arial-based fallback faces take about the room of their web fonts", async () => {
-    const opened = await openPage(browser, `${server.url}/about`);
+    const opened = await openPage(session.browser, `${session.server.url}/about`);
     try {
       const boxes = await opened.page.evaluate(async () => {
         const pairs = [
@@ -455,7 +443,7 @@ describe("fonts and global rules", () => {
     { width: 800, metrics: ["84px", "120px", "-94px"] },
     { width: 1024, metrics: ["96px", "136px", "-108px"] },
   ])("card metrics at $width px", async ({ width, metrics }) => {
-    const opened = await openPage(browser, `${server.url}/`, { width });
+    const opened = await openPage(session.browser, `${session.server.url}/`, { width });
     try {
       const values = await opened.page.evaluate(() => {
         const style = getComputedStyle(document.documentElement);
@@ -468,7 +456,7 @@ describe("fonts and global rules", () => {
   });
 
   test("the drop-zone mark overrides the utilities' borders and shadows", async () => {
-    const opened = await openPage(browser, `${server.url}/about`);
+    const opened = await openPage(session.browser, `${session.server.url}/about`);
     try {
       const marked = await opened.page.evaluate(() => {
         const card = document.querySelector("main h2")!.parentElement!;
@@ -503,7 +491,7 @@ interface Served {
 
 describe("image assets", () => {
   test("all 52 faces, the back, the felt and the favicon are served and decode", async () => {
-    const opened = await openPage(browser, `${server.url}/404`);
+    const opened = await openPage(session.browser, `${session.server.url}/404`);
     try {
       const paths = [...facePaths, "/cards/FDC.png", "/paper.png", "/favicon.ico"];
       const served: Served[] = await opened.page.evaluate(
@@ -555,7 +543,7 @@ describe("image assets", () => {
   });
 
   test("the favicon holds 32-bit images of 16, 32 and 48 pixels", async () => {
-    const icon = Buffer.from(await (await fetch(`${server.url}/favicon.ico`)).arrayBuffer());
+    const icon = Buffer.from(await (await fetch(`${session.server.url}/favicon.ico`)).arrayBuffer());
     expect([icon.readUInt16LE(0), icon.readUInt16LE(2)]).toEqual([0, 1]);
     const count = icon.readUInt16LE(4);
     const images = Array.from({ length: count }, (_, i) => {
@@ -570,7 +558,7 @@ describe("image assets", () => {
   });
 
   test("a contact sheet of the deck at 84 px wide is written for review", async () => {
-    const opened = await openPage(browser, `${server.url}/404`, { width: 13 * 92 + 16, height: 4 * 130 + 16 });
+    const opened = await openPage(session.browser, `${session.server.url}/404`, { width: 13 * 92 + 16, height: 4 * 130 + 16 });
     try {
       const sizes = await opened.page.evaluate(async (paths) => {
         document.head.querySelectorAll("style, link").forEach((node) => node.remove());

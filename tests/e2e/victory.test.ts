@@ -1,14 +1,14 @@
 // The victory: a deal the test chooses, won through real drags, then the
 // fireworks and the "You Won!" dialog over the board, and "New Game" taking
 // them away. The tests run in order on one page; each builds on the won game.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, test } from "vitest";
 import { drawsFor, ranks, slotOf, suits } from "./boardDeals";
 import { centre, column, columnCards, dragCard, foundation, foundationTop, recycleButton, stockPile, toolbarButton } from "./boardPage";
-import { launchBrowser, startServer, type Server } from "./harness";
+import { useBrowserSession } from "./session";
 
-let server: Server;
-let browser: Browser;
+// The session starts before the won board below: hooks run in the order they are registered.
+const session = useBrowserSession();
 let page: Page;
 
 // Every card in the order it goes up: all aces, then all twos, and so on.
@@ -27,7 +27,7 @@ interface Probe {
 }
 
 async function openWinnableBoard(): Promise<Page> {
-  const context = await browser.newContext({ viewport: { width: 800, height: 850 } });
+  const context = await session.browser.newContext({ viewport: { width: 800, height: 850 } });
   const opened = await context.newPage();
   await opened.addInitScript((draws: number[]) => {
     // Deals come from Math.random; counting its calls and the animation-frame
@@ -56,7 +56,7 @@ async function openWinnableBoard(): Promise<Page> {
       return request(callback);
     };
   }, winnableDeal);
-  await opened.goto(`${server.url}/`);
+  await opened.goto(`${session.server.url}/`);
   await opened.waitForFunction(() => document.querySelectorAll('[data-dropzone="tableau"] > div > *').length === 28);
   return opened;
 }
@@ -145,14 +145,7 @@ async function playAllButLast(): Promise<string> {
 }
 
 beforeAll(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
   page = await openWinnableBoard();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
 });
 
 describe("victory", () => {

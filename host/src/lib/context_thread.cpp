@@ -28,9 +28,9 @@ DWORD WINAPI threadMain(LPVOID raw) {
 
 }  // namespace
 
-bool runOnNewThread(const ThreadSpec& spec, const std::function<void()>& body) {
-    ThreadStart start{&body, std::string(spec.name)};
-    HANDLE thread = CreateThread(nullptr, spec.stackBytes, threadMain, &start,
+bool runOnNewThread(const ThreadOptions& options, const std::function<void()>& body) {
+    ThreadStart start{&body, std::string(options.name)};
+    HANDLE thread = CreateThread(nullptr, options.stackBytes, threadMain, &start,
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr) return false;
     WaitForSingleObject(thread, INFINITE);
@@ -53,11 +53,11 @@ void* threadMain(void* raw) {
 
 }  // namespace
 
-bool runOnNewThread(const ThreadSpec& spec, const std::function<void()>& body) {
+bool runOnNewThread(const ThreadOptions& options, const std::function<void()>& body) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return false;
-    const bool sized = pthread_attr_setstacksize(&attributes, spec.stackBytes) == 0;
-    ThreadStart start{&body, std::string(spec.name)};
+    const bool sized = pthread_attr_setstacksize(&attributes, options.stackBytes) == 0;
+    ThreadStart start{&body, std::string(options.name)};
     pthread_t thread;
     const bool started = sized && pthread_create(&thread, &attributes, threadMain, &start) == 0;
     pthread_attr_destroy(&attributes);

@@ -13,7 +13,7 @@ inline constexpr std::size_t kContextThreadStackBytes = 0x800000;
 // Thread names are cut at 15 characters on Linux; this one fits.
 inline constexpr std::string_view kContextThreadName = "gen-app-context";
 
-struct ThreadSpec {
+struct ThreadOptions {
     std::size_t stackBytes = 0;
     std::string_view name;
 };
@@ -21,6 +21,6 @@ struct ThreadSpec {
 // Runs `body` on a new thread with the given stack size and name and waits
 // until it has ended. False, without running `body`, when the thread could
 // not be started. `body` must not throw.
-bool runOnNewThread(const ThreadSpec& spec, const std::function<void()>& body);
+bool runOnNewThread(const ThreadOptions& options, const std::function<void()>& body);
 
 }  // namespace solitaire

@@ -26,8 +26,8 @@ void runWith(RunSteps steps) {
             built.emplace(fail("unknown exception"));
         }
     };
-    const ThreadSpec spec{.stackBytes = kContextThreadStackBytes, .name = kContextThreadName};
-    if (!steps.runThread(spec, body)) fatalError("unable to create thread with 8MiB stack");
+    const ThreadOptions options{.stackBytes = kContextThreadStackBytes, .name = kContextThreadName};
+    if (!steps.runThread(options, body)) fatalError("unable to create thread with 8MiB stack");
 
     if (!built || !*built) {
         const std::string reason = built ? built->error().message : "the thread did not finish";

@@ -15,7 +15,7 @@ namespace solitaire {
 // The steps of start-up, injectable so that each one can be made to fail.
 struct RunSteps {
     std::function<AppBuilder()> makeBuilder = makeAppBuilder;
-    std::function<bool(const ThreadSpec&, const std::function<void()>&)> runThread = runOnNewThread;
+    std::function<bool(const ThreadOptions&, const std::function<void()>&)> runThread = runOnNewThread;
     std::function<Result<AppContext>()> buildContext;
     std::function<Result<int>(AppBuilder, AppContext)> runShell;
 };

@@ -23,7 +23,7 @@ constexpr int kShellReached = 7;
 
 Result<int> shellMustNotRun(AppBuilder, AppContext) { std::_Exit(kShellReached); }
 
-bool runInline(const ThreadSpec&, const std::function<void()>& body) {
+bool runInline(const ThreadOptions&, const std::function<void()>& body) {
     body();
     return true;
 }
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FatalCase{"ThreadCannotStart",
                   [](RunSteps& steps) {
-                      steps.runThread = [](const ThreadSpec&, const std::function<void()>&) { return false; };
+                      steps.runThread = [](const ThreadOptions&, const std::function<void()>&) { return false; };
                       steps.runShell = shellMustNotRun;
                   },
                   "unable to create thread with 8MiB stack"},
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "generated application context failed during creation: exception: bad table"},
         FatalCase{"ContextThreadDoesNotRunBody",
                   [](RunSteps& steps) {
-                      steps.runThread = [](const ThreadSpec&, const std::function<void()>&) { return true; };
+                      steps.runThread = [](const ThreadOptions&, const std::function<void()>&) { return true; };
                       steps.runShell = shellMustNotRun;
                   },
                   "generated application context failed during creation"},
@@ -128,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RunTest, NormalStartBuildsContextOnItsThreadAndExitsWithTheLoopsCode) {
     RunSteps steps = workingSteps();
-    steps.runThread = [](const ThreadSpec& spec, const std::function<void()>& body) {
-        if (spec.stackBytes != 0x800000 || spec.name != kContextThreadName) std::_Exit(9);
-        return runOnNewThread(spec, body);
+    steps.runThread = [](const ThreadOptions& options, const std::function<void()>& body) {
+        if (options.stackBytes != 0x800000 || options.name != kContextThreadName) std::_Exit(9);
+        return runOnNewThread(options, body);
     };
     steps.runShell = [](AppBuilder builder, AppContext context) -> Result<int> {
         RecordingShell shell(std::move(context));

@@ -13,6 +13,7 @@ import {
   type MoveRequest,
 } from "../../web/engine";
 import { summarise, type Figure } from "./figures";
+import { seeded } from "../support/seeded";
 
 const section = "engine";
 const runs = Number(process.env.BENCH_ENGINE_RUNS ?? 7);
@@ -22,17 +23,6 @@ const historyEntries = 10_000;
 setFlagsFromString("--expose-gc");
 const gc = runInNewContext("gc") as () => void;
 
-// A small seeded generator, so every run plays the same game.
-function seeded(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function requestFor(store: GameStore, hint: Hint): MoveRequest {
   const state = store.getState();

@@ -4,6 +4,7 @@
 import { FireworksEngine } from "../../web/celebration/fireworksEngine";
 import { RocketTrace } from "../../web/celebration/rocketTrace";
 import { SparkParticle } from "../../web/celebration/sparkParticle";
+import { seeded } from "../support/seeded";
 
 export interface RenderTimings {
   iterations: number;
@@ -23,17 +24,6 @@ function median(values: number[]): number {
   return sorted.length % 2 === 1 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
 }
 
-// A small seeded generator, so every run measures the same scene.
-function seeded(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 export function measureRender(container: HTMLElement, iterations: number): RenderTimings {
   const random = seeded(7);

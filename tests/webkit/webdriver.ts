@@ -1,7 +1,7 @@
 // A small W3C WebDriver client for WebKitWebDriver: JSON over HTTP, just the
 // commands the tests use (sessions, scripts, pointer actions, screenshots).
 import { spawn, type ChildProcess } from "node:child_process";
-import { createServer } from "node:net";
+import { freePort } from "../e2e/harness";
 
 /** An error answer of the driver: its error code and message. */
 export class WebDriverError extends Error {
@@ -21,17 +21,6 @@ export interface Driver {
   stop(): Promise<void>;
 }
 
-function freePort(): Promise<number> {
-  return new Promise((done, fail) => {
-    const probe = createServer();
-    probe.once("error", fail);
-    probe.listen(0, "127.0.0.1", () => {
-      const address = probe.address();
-      const port = typeof address === "object" && address ? address.port : 0;
-      probe.close(() => done(port));
-    });
-  });
-}
 
 async function call<T>(method: string, url: string, body?: unknown): Promise<T> {
   const response = await fetch(url, {

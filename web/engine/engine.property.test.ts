@@ -8,6 +8,7 @@ import { dealGame } from "./deal";
 import { createGameStore, hintDurationMs, type GameState, type Hint } from "./gameStore";
 import { applyMove, type MoveRequest, type PileRef } from "./moves";
 import { takeSnapshot, wasteCard, type GameSnapshot } from "./snapshot";
+import { seeded } from "../../tests/support/seeded";
 
 type Step =
   | { kind: "deal"; seed: number }
@@ -35,17 +36,6 @@ const step: fc.Arbitrary<Step> = fc.oneof(
   },
 );
 
-/** A small seeded generator (mulberry32), so a failing deal can be replayed. */
-function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const boardCards = (b: GameSnapshot): Card[] => [...b.stock, ...b.tableau.flat(), ...b.foundations.flat()];
 

@@ -128,8 +128,25 @@ async function measureDrag(page: Page, session: CDPSession): Promise<DragFigures
   };
 }
 
+const pageProbe = async () =>
+  `${await bundleForPage(resolve(import.meta.dirname, "pageProbe.ts"), "benchPageProbe")}\nbenchPageProbe.installPageProbe();`;
+
+/** The board's layout alone, for a run without the page figures: one navigation. */
+export async function measureLayout(browser: Browser): Promise<BoardLayout> {
+  const probe = await pageProbe();
+  const server = await startServer();
+  try {
+    const page = await openPage(browser, server.url, probe);
+    const layout = await readLayout(page);
+    await page.context().close();
+    return layout;
+  } finally {
+    await server.stop();
+  }
+}
+
 export async function measurePage(browser: Browser): Promise<PageResults> {
-  const probe = `${await bundleForPage(resolve(import.meta.dirname, "pageProbe.ts"), "benchPageProbe")}\nbenchPageProbe.installPageProbe();`;
+  const probe = await pageProbe();
   const server = await startServer();
   const figures: Figure[] = [];
   let layout: BoardLayout;

@@ -5,9 +5,11 @@
 //
 // Sections: bundle (the bundle tool's summary and bytes by kind), scheme (the
 // host's Google Benchmark of the scheme handler), engine (Node), page
-// (headless Chromium over build/solitaire-serve), window (build/solitaire
-// under Xvfb: start-up and memory). Run counts can be lowered through the
-// BENCH_* variables read by each section.
+// (headless Chromium over build/solitaire-serve), window (build/solitaire,
+// Debian's aisleriot and the bench's floor page under Xvfb: start-up, memory,
+// frame strips). Run counts can be lowered through the
+// BENCH_* variables read by each section; BENCH_SECTIONS=page,window (a
+// comma-separated list of section names) runs only those.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
@@ -15,25 +17,26 @@ import { join, resolve } from "node:path";
 import { launchBrowser } from "../e2e/harness";
 import { measureBundle } from "./bundleFigures";
 import { formatTable, type Figure } from "./figures";
-import { measurePage, type PageResults } from "./pageBench";
+import { measureLayout, measurePage, type BoardLayout, type PageResults } from "./pageBench";
 import { measureScheme } from "./schemeBench";
-import { buildProbe, measureWindow } from "./windowBench";
+import { buildProbe, measureWindow, type WindowResults } from "./windowBench";
 
 const root = resolve(import.meta.dirname, "../..");
 const paths = {
   out: join(root, "out"),
   game: join(root, "build/solitaire"),
+  floor: join(root, "build/host/bench/solitaire-floor"),
   server: join(root, "build/solitaire-serve"),
   bundleTool: join(root, "build/host/tools/solitaire-bundle"),
   schemeBench: join(root, "build/host/bench/solitaire_bench"),
   engineBench: join(import.meta.dirname, "engineBench.ts"),
-  probeSource: join(import.meta.dirname, "probe/board_probe.c"),
+  probeSource: join(import.meta.dirname, "probe/window_probe.c"),
   benchDir: join(root, "build/bench"),
   report: join(root, "build/bench.json"),
 };
 
 function requireBuilt(): void {
-  const missing = [paths.out, paths.game, paths.server, paths.bundleTool, paths.schemeBench].filter((path) => !existsSync(path));
+  const missing = [paths.out, paths.game, paths.floor, paths.server, paths.bundleTool, paths.schemeBench].filter((path) => !existsSync(path));
   if (missing.length > 0) throw new Error(`not built: ${missing.join(", ")} (run \`make build\`)`);
 }
 
@@ -61,38 +64,58 @@ function engineFigures(): Figure[] {
   return JSON.parse(output) as Figure[];
 }
 
+const sectionNames = ["bundle", "scheme", "engine", "page", "window"] as const;
+
+/** The sections to run: all, or those named in BENCH_SECTIONS. */
+function chosenSections(): Set<string> {
+  const listed = (process.env.BENCH_SECTIONS ?? "").split(",").map((name) => name.trim()).filter(Boolean);
+  const unknown = listed.filter((name) => !(sectionNames as readonly string[]).includes(name));
+  if (unknown.length > 0) throw new Error(`BENCH_SECTIONS: unknown ${unknown.join(", ")} (known: ${sectionNames.join(", ")})`);
+  return new Set(listed.length > 0 ? listed : sectionNames);
+}
+
 async function main(): Promise<void> {
   requireBuilt();
+  const chosen = chosenSections();
   const started = Date.now();
   const loadBefore = loadavg()[0]!;
   const failures: string[] = [];
   const figures: Figure[] = [];
   const add = (list: Figure[] | undefined) => list && figures.push(...list);
 
-  add(await section("bundle", failures, () => measureBundle(paths.bundleTool, paths.out)));
-  add(await section("scheme handler", failures, () => measureScheme(paths.schemeBench)));
-  add(await section("engine", failures, engineFigures));
+  if (chosen.has("bundle")) add(await section("bundle", failures, () => measureBundle(paths.bundleTool, paths.out)));
+  if (chosen.has("scheme")) add(await section("scheme handler", failures, () => measureScheme(paths.schemeBench)));
+  if (chosen.has("engine")) add(await section("engine", failures, engineFigures));
 
   let chromium = "";
-  const page: PageResults | undefined = await section("page", failures, async () => {
-    const browser = await launchBrowser();
-    try {
-      chromium = browser.version();
-      return await measurePage(browser);
-    } finally {
-      await browser.close();
-    }
-  });
-  add(page?.figures);
+  // The window section clicks where the board's controls are; the page
+  // section reads that, or one navigation does when it is not run.
+  let layout: BoardLayout | undefined;
+  if (chosen.has("page") || chosen.has("window")) {
+    const name = chosen.has("page") ? "page" : "board layout";
+    const page: PageResults | undefined = await section(name, failures, async () => {
+      const browser = await launchBrowser();
+      try {
+        chromium = browser.version();
+        return chosen.has("page") ? await measurePage(browser) : { figures: [], layout: await measureLayout(browser) };
+      } finally {
+        await browser.close();
+      }
+    });
+    add(page?.figures);
+    layout = page?.layout;
+  }
 
-  if (page) {
-    add(
-      await section("window", failures, () =>
-        measureWindow({ game: paths.game, probe: buildProbe(paths.probeSource, paths.benchDir) }, page.layout),
-      ),
+  let windowResults: WindowResults | undefined;
+  if (chosen.has("window") && layout) {
+    const board = layout;
+    windowResults = await section("window", failures, () =>
+      measureWindow({ game: paths.game, floor: paths.floor, probe: buildProbe(paths.probeSource, paths.benchDir), outDir: paths.benchDir }, board),
     );
-  } else {
-    failures.push("window: skipped, it clicks where the page section found the board's controls");
+    add(windowResults?.figures);
+    failures.push(...(windowResults?.failures ?? []));
+  } else if (chosen.has("window")) {
+    failures.push("window: skipped, it clicks where the board's controls are and they were not found");
   }
 
   const seconds = (Date.now() - started) / 1000;
@@ -109,6 +132,7 @@ async function main(): Promise<void> {
   writeFileSync(paths.report, JSON.stringify({ date: new Date().toISOString(), environment, figures, failures }, null, 2) + "\n");
 
   console.log(formatTable(figures));
+  if (windowResults && windowResults.strips.length > 0) console.log(`\nFrames of one warm start each:\n${windowResults.strips.map((strip) => `  ${strip}`).join("\n")}`);
   console.log(
     `\n${environment.cpus} CPUs (${environment.cpuModel}), load average ${loadBefore.toFixed(1)} before / ${environment.loadAverageAfter.toFixed(1)} after, ` +
       `Node ${process.version}, Chromium ${chromium || "?"}; ${seconds.toFixed(0)} s; written to ${paths.report}`,

@@ -1,28 +1,41 @@
-// Window figures of the real game executable under a private Xvfb, observed
-// from outside (the executable is the shipped one, unchanged):
-// - start-up: exec to the first frame that shows the dealt board (felt and
-//   card faces on screen), seen by tests/bench/probe/board_probe.c;
-//   cold = first start with new, empty XDG cache/data/config directories,
-//   warm = later starts reusing the directories of an earlier start;
-// - memory: proportional set size of the game and every process under it
-//   (the web engine's helpers), with the board dealt, and again after 50
-//   "New Game" presses and 500 moves made with synthetic X input.
+// Window figures under a private Xvfb, observed from outside by
+// tests/bench/probe/window_probe.c (every program is run unchanged):
+// - the game (build/solitaire), a peer (Debian's aisleriot, `sol`, installed
+//   here when missing) and a floor (build/host/bench/solitaire-floor: the
+//   game's own executable serving a static page of plain boxes laid out like
+//   a dealt board), started in turn, round after round, so that each ratio
+//   compares runs made side by side;
+// - start-up: exec to the window being mapped, and exec to visually complete
+//   (the last frame after which the window's pixels stay still), with the
+//   number of distinct frames on the way; for the game also a cold start
+//   (new, empty XDG cache/data/config dirs) beside the warm ones;
+// - memory: proportional set size of each program and every process under it,
+//   once its window is complete, and for the game again after 50 "New Game"
+//   presses and 500 moves made with synthetic X input;
+// - a strip of the frames of one warm start of each program, as PNG files.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
-import { summarise, type Figure } from "./figures";
+import { pathToFileURL } from "node:url";
+import { median, summarise, type Figure } from "./figures";
 import type { BoardLayout, Point } from "./pageBench";
 
 const section = "window";
 const coldRuns = Number(process.env.BENCH_COLD_RUNS ?? 3);
+/** Rounds of game, peer and floor starts. */
 const warmRuns = Number(process.env.BENCH_WARM_RUNS ?? 5);
 const churnRuns = Number(process.env.BENCH_CHURN_RUNS ?? 3);
+/** How often the probe grabs the window, and how long it must stay still. */
+const pollMs = Number(process.env.BENCH_PROBE_POLL_MS ?? 15);
+const quietMs = Number(process.env.BENCH_PROBE_QUIET_MS ?? 2500);
 const newGames = 50;
 const movesPerGame = 10; // 50 × 10 = 500 moves
-/** Quiet time after the board appears (or after the input) before memory is read. */
+/** Quiet time after the window is complete (or after the input) before memory is read. */
 const settleMs = 2000;
+
+const peerBinary = "/usr/games/sol";
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
@@ -35,26 +48,71 @@ interface ProbeReport {
   height: number;
   windowMs: number;
   boardMs: number;
+  completeMs: number;
+  changes: number;
+  grabs: number;
+  grabMs: number;
+  shm: boolean;
   error?: string;
 }
 
-interface RunningGame {
+interface Running {
   report: ProbeReport;
-  /** Ends the game (the probe asks it to quit) and any helper left over. */
+  /** Ends the program (the probe asks it to quit) and any helper left over. */
   stop(): Promise<void>;
 }
 
 export interface WindowTools {
   game: string;
+  floor: string;
   probe: string;
+  /** Where the frame strips are written. */
+  outDir: string;
+}
+
+export interface WindowResults {
+  figures: Figure[];
+  /** What could not be measured; the other figures stand. */
+  failures: string[];
+  /** The frame strips written, with their frame counts. */
+  strips: string[];
+}
+
+type Key = "game" | "peer" | "floor";
+
+interface Program {
+  key: Key;
+  command: string[];
+  /** The probe also checks that the still frame shows a dealt board. */
+  expectBoard: boolean;
 }
 
 /** Builds the probe next to the other benchmark output. */
 export function buildProbe(source: string, outDir: string): string {
   mkdirSync(outDir, { recursive: true });
-  const binary = join(outDir, "board_probe");
-  execFileSync("cc", ["-O2", "-Wall", "-Wextra", "-o", binary, source, "-lX11"], { stdio: "inherit" });
+  const binary = join(outDir, "window_probe");
+  execFileSync("cc", ["-O2", "-Wall", "-Wextra", "-o", binary, source, "-lXext", "-lX11", "-lm"], { stdio: "inherit" });
   return binary;
+}
+
+/** Debian's Klondike, installed through apt when missing (the bench runs as root). */
+function ensurePeer(): void {
+  if (existsSync(peerBinary)) return;
+  if (process.getuid?.() !== 0) throw new Error(`${peerBinary} is missing; install aisleriot (root needed)`);
+  process.stderr.write("bench: window: installing aisleriot, the peer\n");
+  const install = () =>
+    execFileSync("apt-get", ["install", "-y", "--no-install-recommends", "aisleriot"], {
+      env: { ...process.env, DEBIAN_FRONTEND: "noninteractive" },
+      stdio: ["ignore", "ignore", "inherit"],
+    });
+  try {
+    install();
+  } catch {
+    // A machine whose package lists were never fetched.
+    execFileSync("apt-get", ["update"], { stdio: ["ignore", "ignore", "inherit"] });
+    install();
+  }
+  if (!existsSync(peerBinary)) throw new Error(`aisleriot installed but ${peerBinary} is missing`);
 }
 
 /** A private X server; its display number is chosen by the server itself. */
@@ -83,23 +141,46 @@ async function startXvfb(): Promise<{ display: string; stop(): Promise<void> }> 
   };
 }
 
-function profileDirs(root: string): NodeJS.ProcessEnv {
-  const dirs = { XDG_CACHE_HOME: join(root, "cache"), XDG_DATA_HOME: join(root, "data"), XDG_CONFIG_HOME: join(root, "config") };
-  for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true });
-  return dirs;
+/**
+ * The environment of one start: HOME, the XDG dirs and the runtime dir under
+ * `profile`, X11 on the private display, and no session bus (a desktop's own
+ * bus would hand `sol` over to an aisleriot already open there). Xvfb has no
+ * accessibility bus either; NO_AT_BRIDGE keeps GTK from looking for one.
+ */
+function environment(display: string, profile: string): NodeJS.ProcessEnv {
+  const dirs = {
+    HOME: join(profile, "home"),
+    XDG_CACHE_HOME: join(profile, "cache"),
+    XDG_DATA_HOME: join(profile, "data"),
+    XDG_CONFIG_HOME: join(profile, "config"),
+    XDG_RUNTIME_DIR: join(profile, "runtime"),
+  };
+  for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    ...dirs,
+    DISPLAY: display,
+    GDK_BACKEND: "x11",
+    NO_AT_BRIDGE: "1",
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(profile, "runtime", "no-bus")}`,
+  };
+  delete env.WAYLAND_DISPLAY;
+  return env;
 }
 
-async function startGame(tools: WindowTools, display: string, profile: string): Promise<RunningGame> {
-  // Xvfb has no accessibility bus; NO_AT_BRIDGE keeps GTK from looking for one.
-  const child: ChildProcess = spawn(tools.probe, ["--hold", "--timeout", "90", "--", tools.game], {
-    env: { ...process.env, DISPLAY: display, ...profileDirs(profile), NO_AT_BRIDGE: "1" },
+async function start(tools: WindowTools, display: string, program: Program, profile: string, frames?: string): Promise<Running> {
+  const args = ["--hold", "--timeout", "90", "--poll", String(pollMs), "--quiet", String(quietMs)];
+  if (program.expectBoard) args.push("--expect-board");
+  if (frames) args.push("--frames", frames);
+  const child: ChildProcess = spawn(tools.probe, [...args, "--", ...program.command], {
+    env: environment(display, profile),
     stdio: ["pipe", "pipe", "inherit"],
   });
   const exited = new Promise<void>((done) => child.once("exit", () => done()));
   const lines = createInterface({ input: child.stdout! });
   const first = await new Promise<string>((done, fail) => {
     lines.once("line", done);
-    child.once("exit", (code) => fail(new Error(`board probe exited with ${code} before reporting`)));
+    child.once("exit", (code) => fail(new Error(`window probe exited with ${code} before reporting`)));
   });
   const report = JSON.parse(first) as ProbeReport;
   const stop = async () => {
@@ -118,7 +199,7 @@ async function startGame(tools: WindowTools, display: string, profile: string): 
   };
   if (report.error !== undefined) {
     await stop();
-    throw new Error(`the game's board did not appear: ${report.error}`);
+    throw new Error(`${program.key}: ${report.error}`);
   }
   return { report, stop };
 }
@@ -166,7 +247,7 @@ interface TreeMemory {
   processes: number;
 }
 
-/** PSS of the game and all its descendants, from smaps_rollup. */
+/** PSS of a program and all its descendants, from smaps_rollup. */
 function treePss(root: number): TreeMemory {
   const memory: TreeMemory = { totalBytes: 0, byName: new Map(), processes: 0 };
   for (const pid of [root, ...descendants(root)]) {
@@ -212,75 +293,213 @@ function playRound(display: string, origin: Point, layout: BoardLayout, round: n
   execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display }, stdio: "inherit" });
 }
 
+interface Image {
+  width: number;
+  height: number;
+  rgb: Buffer;
+}
+
+function readPpm(path: string): Image {
+  const data = readFileSync(path);
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(data.subarray(0, 64).toString("latin1"));
+  if (!header) throw new Error(`${path} is not a binary PPM`);
+  const width = Number(header[1]);
+  const height = Number(header[2]);
+  return { width, height, rgb: data.subarray(header[0].length, header[0].length + width * height * 3) };
+}
+
+/** The repository's own PNG writer (scripts/art, plain JavaScript). */
+async function pngEncoder(): Promise<(width: number, height: number, rgba: Uint8Array) => Buffer> {
+  const module = resolve(import.meta.dirname, "../../scripts/art/png.mjs");
+  return ((await import(pathToFileURL(module).href)) as { encodeRgbaPng: (w: number, h: number, rgba: Uint8Array) => Buffer }).encodeRgbaPng;
+}
+
+/** The frames in `dir` (as the probe names them), side by side with a 4-px grey gap, as PNG. */
+async function writeStrip(dir: string, path: string): Promise<number> {
+  const frames = readdirSync(dir)
+    .filter((name) => /^\d+-\d+ms\.ppm$/.test(name))
+    .sort()
+    .map((name) => readPpm(join(dir, name)));
+  if (frames.length === 0) throw new Error(`no frames in ${dir}`);
+  const gap = 4;
+  const width = frames.reduce((sum, frame) => sum + frame.width, 0) + gap * (frames.length + 1);
+  const height = Math.max(...frames.map((frame) => frame.height)) + 2 * gap;
+  const rgba = new Uint8Array(width * height * 4).fill(0x80);
+  let left = gap;
+  for (const frame of frames) {
+    for (let y = 0; y < frame.height; y++) {
+      for (let x = 0; x < frame.width; x++) {
+        const from = (y * frame.width + x) * 3;
+        const to = ((gap + y) * width + left + x) * 4;
+        rgba[to] = frame.rgb[from]!;
+        rgba[to + 1] = frame.rgb[from + 1]!;
+        rgba[to + 2] = frame.rgb[from + 2]!;
+      }
+    }
+    left += frame.width + gap;
+  }
+  for (let i = 3; i < rgba.length; i += 4) rgba[i] = 255;
+  writeFileSync(path, (await pngEncoder())(width, height, rgba));
+  return frames.length;
+}
+
 const mib = (bytes: number) => bytes / (1024 * 1024);
 
 function progress(what: string, since: number): void {
   process.stderr.write(`bench: window: ${what} (${((Date.now() - since) / 1000).toFixed(1)} s)\n`);
 }
 
-export async function measureWindow(tools: WindowTools, layout: BoardLayout): Promise<Figure[]> {
+/** Per-round ratios a[i] / b[i] of two series measured side by side. */
+const ratios = (a: readonly number[], b: readonly number[]) => a.slice(0, b.length).map((value, i) => value / b[i]!);
+
+interface Startup {
+  windowMs: number[];
+  completeMs: number[];
+  changes: number[];
+  pss: TreeMemory[];
+}
+
+const emptyStartup = (): Startup => ({ windowMs: [], completeMs: [], changes: [], pss: [] });
+
+function record(into: Startup, report: ProbeReport): void {
+  into.windowMs.push(report.windowMs);
+  into.completeMs.push(report.completeMs);
+  into.changes.push(report.changes);
+}
+
+export async function measureWindow(tools: WindowTools, layout: BoardLayout): Promise<WindowResults> {
+  const failures: string[] = [];
+  const programs: Program[] = [{ key: "game", command: [tools.game], expectBoard: true }];
+  try {
+    ensurePeer();
+    programs.push({ key: "peer", command: [peerBinary, "--variation=klondike"], expectBoard: false });
+  } catch (error) {
+    failures.push(`window: no peer rows: ${error instanceof Error ? error.message : String(error)}`);
+  }
+  programs.push({ key: "floor", command: [tools.floor], expectBoard: true });
+  const has = (key: Key) => programs.some((program) => program.key === key);
+
   const xvfb = await startXvfb();
   const scratch = mkdtempSync(join(tmpdir(), "bench-window-"));
-  const cold: number[] = [];
-  const coldWindow: number[] = [];
-  const warm: number[] = [];
-  const warmWindow: number[] = [];
-  const dealt: TreeMemory[] = [];
+  const cold = emptyStartup();
+  const warm: Record<Key, Startup> = { game: emptyStartup(), peer: emptyStartup(), floor: emptyStartup() };
   const churned: TreeMemory[] = [];
+  const grabMs: number[] = [];
+  const strips: string[] = [];
+  let shm = true;
+  let peerRun = 0;
+  // The game and the floor reuse one profile each (warm starts); the peer
+  // gets new, empty dirs every time, so no saved game or score differs.
+  const profileOf = (key: Key) => (key === "peer" ? join(scratch, `peer-${peerRun++}`) : join(scratch, key));
   try {
-    let profile = "";
     for (let run = 0; run < coldRuns; run++) {
-      profile = join(scratch, `profile-${run}`);
       const since = Date.now();
-      const game = await startGame(tools, xvfb.display, profile);
-      cold.push(game.report.boardMs);
-      coldWindow.push(game.report.windowMs);
+      const profile = join(scratch, `cold-${run}`);
+      const game = await start(tools, xvfb.display, programs[0]!, profile);
+      record(cold, game.report);
       await game.stop();
-      progress(`cold start ${run + 1}: board after ${game.report.boardMs.toFixed(0)} ms`, since);
+      // The last cold profile is where the warm starts of the game begin.
+      if (run === coldRuns - 1) renameSync(profile, profileOf("game"));
+      progress(`cold start ${run + 1}: complete after ${game.report.completeMs.toFixed(0)} ms`, since);
     }
+    if (coldRuns === 0) await (await start(tools, xvfb.display, programs[0]!, profileOf("game"))).stop();
+    // The floor's first start fills its caches; it is not counted.
+    await (await start(tools, xvfb.display, programs.find((p) => p.key === "floor")!, profileOf("floor"))).stop();
+
     for (let run = 0; run < warmRuns; run++) {
-      const since = Date.now();
-      const game = await startGame(tools, xvfb.display, profile);
-      try {
-        warm.push(game.report.boardMs);
-        warmWindow.push(game.report.windowMs);
-        await sleep(settleMs);
-        dealt.push(treePss(game.report.pid));
-        if (run < churnRuns) {
-          const origin = { x: game.report.x, y: game.report.y };
-          for (let round = 0; round < newGames; round++) playRound(xvfb.display, origin, layout, round);
-          await sleep(settleMs);
-          churned.push(treePss(game.report.pid));
+      for (const program of programs) {
+        const since = Date.now();
+        const running = await start(tools, xvfb.display, program, profileOf(program.key));
+        let note = "";
+        try {
+          record(warm[program.key], running.report);
+          if (program.key === "game") {
+            grabMs.push(running.report.grabMs);
+            shm &&= running.report.shm;
+          }
+          // The probe reported after quietMs of stillness.
+          await sleep(Math.max(0, settleMs - quietMs));
+          warm[program.key].pss.push(treePss(running.report.pid));
+          if (program.key === "game" && run < churnRuns) {
+            const origin = { x: running.report.x, y: running.report.y };
+            for (let round = 0; round < newGames; round++) playRound(xvfb.display, origin, layout, round);
+            await sleep(settleMs);
+            churned.push(treePss(running.report.pid));
+            note = ", then 50 games";
+          }
+        } finally {
+          await running.stop();
         }
-      } finally {
-        await game.stop();
+        progress(`${program.key} ${run + 1}: complete after ${running.report.completeMs.toFixed(0)} ms${note}`, since);
       }
-      progress(`warm start ${run + 1}: board after ${game.report.boardMs.toFixed(0)} ms${run < churnRuns ? ", then 50 games" : ""}`, since);
+    }
+
+    // One more warm start of each, its frames kept for the strip.
+    mkdirSync(tools.outDir, { recursive: true });
+    for (const program of programs) {
+      const frames = join(scratch, `frames-${program.key}`);
+      mkdirSync(frames);
+      await (await start(tools, xvfb.display, program, profileOf(program.key), frames)).stop();
+      const path = join(tools.outDir, `startup-strip-${program.key}.png`);
+      const count = await writeStrip(frames, path);
+      strips.push(`${path} (${count} frames)`);
     }
   } finally {
     await xvfb.stop();
     rmSync(scratch, { recursive: true, force: true });
   }
 
-  const startNote = "exec to the first frame showing felt and the dealt cards, under Xvfb";
-  const figures: Figure[] = [
-    summarise(section, "start-up, cold", "ms", cold, `${startNote}; new empty XDG cache/data/config dirs`),
-    summarise(section, "start-up, warm", "ms", warm, "XDG dirs of an earlier start reused"),
-    summarise(section, "window mapped, cold", "ms", coldWindow, "exec to the window being viewable"),
-    summarise(section, "window mapped, warm", "ms", warmWindow),
-  ];
-  const processes = dealt[0]?.processes ?? 0;
-  figures.push(
-    summarise(section, "PSS, board dealt", "MiB", dealt.map((m) => mib(m.totalBytes)), `game + ${processes - 1} web engine processes, ${settleMs / 1000} s after the board appeared`),
-  );
-  for (const name of dealt[0]?.byName.keys() ?? []) {
-    figures.push(summarise(section, `  of which ${name}`, "MiB", dealt.map((m) => mib(m.byName.get(name) ?? 0))));
+  const game = warm.game;
+  const figures: Figure[] = [];
+  const row = (name: string, unit: string, values: readonly number[], note?: string) => {
+    if (values.length > 0) figures.push(summarise(section, name, unit, values, note));
+  };
+  const vsPeer = has("peer");
+  const peerName = "aisleriot";
+
+  row("visually complete, game cold", "ms", cold.completeMs, `exec to the last frame that changed (${quietMs} ms still after it; grabs every ${pollMs} ms); new empty XDG dirs`);
+  row("visually complete, game warm", "ms", game.completeMs, "XDG dirs of an earlier start reused");
+  if (cold.completeMs.length > 0 && game.completeMs.length > 0)
+    figures.push(summarise(section, "  cold / warm", "×", [median(cold.completeMs) / median(game.completeMs)], "ratio of the medians"));
+  if (vsPeer) {
+    row(`visually complete, ${peerName}`, "ms", warm.peer.completeMs, "`sol --variation=klondike`, new empty HOME and XDG dirs each start");
+    row(`  game / ${peerName}`, "×", ratios(game.completeMs, warm.peer.completeMs), "ratio within each round");
   }
-  figures.push(
-    summarise(section, "PSS, after 50 games and 500 moves", "MiB", churned.map((m) => mib(m.totalBytes)), `${newGames} "New Game" presses, each followed by ${movesPerGame / 2} stock clicks and ${movesPerGame / 2} waste-card drags (xdotool)`),
-  );
+  row("visually complete, floor", "ms", warm.floor.completeMs, "solitaire-floor: the game's executable serving plain boxes on a board");
+  row("  game / floor", "×", ratios(game.completeMs, warm.floor.completeMs));
+
+  row("window mapped, game cold", "ms", cold.windowMs, "exec to the program's window being viewable");
+  row("window mapped, game warm", "ms", game.windowMs);
+  if (vsPeer) {
+    row(`window mapped, ${peerName}`, "ms", warm.peer.windowMs);
+    row(`  game / ${peerName}`, "×", ratios(game.windowMs, warm.peer.windowMs));
+  }
+  row("window mapped, floor", "ms", warm.floor.windowMs);
+  row("  game / floor", "×", ratios(game.windowMs, warm.floor.windowMs));
+
+  row("frames to complete, game warm", "count", game.changes, "distinct frames from the window's first to the complete one");
+  if (vsPeer) row(`frames to complete, ${peerName}`, "count", warm.peer.changes);
+  row("frames to complete, floor", "count", warm.floor.changes);
+  row("probe: one window grab", "ms", grabMs, `${shm ? "MIT-SHM" : "XGetImage"} grab of the whole window, mean per start`);
+
+  const processes = game.pss[0]?.processes ?? 0;
+  const pssNote = `${Math.max(settleMs, quietMs) / 1000} s after visually complete`;
+  row("PSS, game, board dealt", "MiB", game.pss.map((m) => mib(m.totalBytes)), `game + ${processes - 1} web engine processes, ${pssNote}`);
+  for (const name of game.pss[0]?.byName.keys() ?? []) {
+    row(`  of which ${name}`, "MiB", game.pss.map((m) => mib(m.byName.get(name) ?? 0)));
+  }
+  if (vsPeer) {
+    const peerPss = warm.peer.pss.map((m) => mib(m.totalBytes));
+    row(`PSS, ${peerName}`, "MiB", peerPss, `its process tree (${warm.peer.pss[0]?.processes ?? 0} processes)`);
+    row(`  game / ${peerName}`, "×", ratios(game.pss.map((m) => mib(m.totalBytes)), peerPss));
+  }
+  const floorPss = warm.floor.pss.map((m) => mib(m.totalBytes));
+  row("PSS, floor", "MiB", floorPss);
+  row("  game / floor", "×", ratios(game.pss.map((m) => mib(m.totalBytes)), floorPss));
+  row("PSS, game, after 50 games and 500 moves", "MiB", churned.map((m) => mib(m.totalBytes)), `${newGames} "New Game" presses, each followed by ${movesPerGame / 2} stock clicks and ${movesPerGame / 2} waste-card drags (xdotool)`);
   for (const name of churned[0]?.byName.keys() ?? []) {
-    figures.push(summarise(section, `  of which ${name}`, "MiB", churned.map((m) => mib(m.byName.get(name) ?? 0))));
+    row(`  of which ${name}`, "MiB", churned.map((m) => mib(m.byName.get(name) ?? 0)));
   }
-  return figures;
+  row("  after churn / dealt", "×", ratios(churned.map((m) => m.totalBytes), game.pss.map((m) => m.totalBytes)), "same process, before and after");
+  return { figures, failures, strips };
 }

@@ -115,30 +115,42 @@ function ensurePeer(): void {
   if (!existsSync(peerBinary)) throw new Error(`aisleriot installed but ${peerBinary} is missing`);
 }
 
-/** A private X server; its display number is chosen by the server itself. */
+/**
+ * A private X server on a display number picked at random from a range that
+ * the test suites' servers (which take the first free one) do not reach:
+ * servers that pick their own number at the same moment can end up sharing
+ * one. A number already taken fails at once and another is tried.
+ */
 async function startXvfb(): Promise<{ display: string; stop(): Promise<void> }> {
-  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "pipe", "pipe"],
-  });
-  const displayFd = child.stdio[3] as NodeJS.ReadableStream;
-  const number = await new Promise<string>((done, fail) => {
-    let text = "";
-    displayFd.on("data", (chunk) => {
-      text += String(chunk);
-      if (text.includes("\n")) done(text.trim());
+  for (let attempt = 0; ; attempt++) {
+    const display = `:${200 + Math.floor(Math.random() * 800)}`;
+    const child = spawn("Xvfb", [display, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
     });
-    child.once("exit", (code) => fail(new Error(`Xvfb exited with ${code}`)));
-    setTimeout(() => fail(new Error("Xvfb did not start")), 15_000);
-  });
-  return {
-    display: `:${number}`,
-    stop: () =>
-      new Promise((done) => {
-        if (child.exitCode !== null) return done();
-        child.once("exit", () => done());
-        child.kill("SIGTERM");
-      }),
-  };
+    // The server writes its display number when it accepts connections.
+    const ready = await new Promise<boolean>((done) => {
+      let text = "";
+      (child.stdio[3] as NodeJS.ReadableStream).on("data", (chunk) => {
+        text += String(chunk);
+        if (text.includes("\n")) done(true);
+      });
+      child.once("exit", () => done(false));
+      setTimeout(() => done(false), 15_000);
+    });
+    if (ready) {
+      return {
+        display,
+        stop: () =>
+          new Promise((done) => {
+            if (child.exitCode !== null) return done();
+            child.once("exit", () => done());
+            child.kill("SIGTERM");
+          }),
+      };
+    }
+    child.kill("SIGKILL");
+    if (attempt === 9) throw new Error("Xvfb did not start on any of 10 display numbers");
+  }
 }
 
 /**

@@ -124,7 +124,9 @@ function ensurePeer(): void {
 async function startXvfb(): Promise<{ display: string; stop(): Promise<void> }> {
   for (let attempt = 0; ; attempt++) {
     const display = `:${200 + Math.floor(Math.random() * 800)}`;
-    const child = spawn("Xvfb", [display, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+    // -noreset: the server would otherwise reset when a program ends, its
+    // last client gone, and refuse the next probe while it does.
+    const child = spawn("Xvfb", [display, "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     });
     // The server writes its display number when it accepts connections.

@@ -19,6 +19,10 @@ AppConfig makeAppConfig() {
     main.title = config.identity.productName;
     main.contentSize = {.width = 800, .height = 850};
     main.resizable = false;
+    // Black like the page around the board, so that from its first frame
+    // until the board appears the window shows one colour (the web view
+    // draws nothing of its own until the page has painted).
+    main.backgroundColor = 0x000000ffU;
     // Everything else keeps the defaults of WindowConfig, which are the
     // shell's: placed by the system, decorated, visible, focused, themed
     // like the desktop.

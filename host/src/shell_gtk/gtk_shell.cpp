@@ -10,6 +10,7 @@
 
 #include "app_scheme.h"
 #include "log.h"
+#include "web_engine.h"
 
 namespace solitaire::gtk {
 
@@ -57,6 +58,22 @@ WindowTheme systemTheme() {
     const bool darkName = name && (std::strstr(name.get(), "-dark") != nullptr ||
                                    std::strstr(name.get(), ":dark") != nullptr);
     return preferDark || darkName ? WindowTheme::Dark : WindowTheme::Light;
+}
+
+GdkRGBA rgbaColor(unsigned rgba) {
+    return GdkRGBA{((rgba >> 24) & 0xff) / 255.0, ((rgba >> 16) & 0xff) / 255.0,
+                   ((rgba >> 8) & 0xff) / 255.0, (rgba & 0xff) / 255.0};
+}
+
+// The window's own background, which shows until the web view has drawn.
+void paintBackground(GtkWidget* window, const GdkRGBA& color) {
+    const GCharPtr rgb(gdk_rgba_to_string(&color));
+    const std::string css = std::string("window { background-color: ") + rgb.get() + "; }";
+    auto provider = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window),
+                                   GTK_STYLE_PROVIDER(provider.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 // The zoom keys of browsers (Ctrl with plus, minus or zero) and Ctrl with the
@@ -173,12 +190,8 @@ Result<void> GtkShell::buildWebContext() {
     const GCharPtr cacheDir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", dataDir.get(), "base-cache-directory", cacheDir.get(), nullptr));
-    webContext_ = GObjectPtr<WebKitWebContext>::adopt(
-        webkit_web_context_new_with_website_data_manager(manager.get()));
+    webContext_ = newGameWebContext(manager.get());
     if (!webContext_) return fail("the web view's context could not be created");
-
-    // Every asset is compiled in; caching copies of them only costs memory.
-    webkit_web_context_set_cache_model(webContext_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
     const std::string scheme(kAppSchemeName);
     webkit_web_context_register_uri_scheme(webContext_.get(), scheme.c_str(), schemeThunk, this,
@@ -324,6 +337,7 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
     webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
     if (web.userAgent) webkit_settings_set_user_agent(settings.get(), web.userAgent->c_str());
+    applyGameSettings(settings.get());
 
     GtkWidget* view = GTK_WIDGET(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(), "user-content-manager",
@@ -331,10 +345,9 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
         "is-controlled-by-automation", options_.allowAutomation ? TRUE : FALSE, nullptr));
     win.view = WEBKIT_WEB_VIEW(view);
     if (config.backgroundColor) {
-        const unsigned rgba = *config.backgroundColor;
-        const GdkRGBA color{((rgba >> 24) & 0xff) / 255.0, ((rgba >> 16) & 0xff) / 255.0,
-                            ((rgba >> 8) & 0xff) / 255.0, (rgba & 0xff) / 255.0};
+        const GdkRGBA color = rgbaColor(*config.backgroundColor);
         webkit_web_view_set_background_color(win.view, &color);
+        paintBackground(widget, color);
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
     if (!web.zoomHotkeys) {

@@ -25,6 +25,7 @@ TEST(AppConfigTest, DescribesTheProgramAndItsOneFixedWindow) {
     EXPECT_EQ(main.contentSize.width, 800);
     EXPECT_EQ(main.contentSize.height, 850);
     EXPECT_FALSE(main.resizable);
+    EXPECT_EQ(main.backgroundColor, 0x000000ffU);
     EXPECT_FALSE(main.position.has_value());
     EXPECT_FALSE(main.center);
     EXPECT_FALSE(main.minSize.has_value());

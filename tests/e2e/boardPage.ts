@@ -48,6 +48,8 @@ export async function openBoard(browser: Browser, url: string, options: BoardOpt
   await prepare?.(page);
   await page.goto(`${url}/`);
   await page.waitForFunction(() => document.querySelectorAll('[data-dropzone="tableau"] > div > *').length === 28);
+  // The board takes pointer input once it is shown.
+  await page.waitForFunction(() => document.querySelector("[data-board-pending]") === null);
   return page;
 }
 

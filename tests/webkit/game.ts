@@ -80,8 +80,8 @@ export class Game {
   ) {}
 
   /** Starts the game under `driver`; with `draws`, Math.random returns them (see randomSteering). */
-  static async open(driver: Driver, draws?: readonly number[] | number): Promise<Game> {
-    if (!existsSync(automationBinary)) throw new Error(`${automationBinary} is missing: run make build`);
+  static async open(driver: Driver, draws?: readonly number[] | number, binary = automationBinary): Promise<Game> {
+    if (!existsSync(binary)) throw new Error(`${binary} is missing: run make build`);
     const scratch = mkdtempSync(join(tmpdir(), "solitaire-webkit-"));
     const args = ["--automation"];
     if (draws !== undefined) {
@@ -89,9 +89,11 @@ export class Game {
       writeFileSync(script, randomSteering(draws));
       args.push(`--document-start-script=${script}`);
     }
-    const game = new Game(await Session.create(driver, automationBinary, args), scratch);
+    const game = new Game(await Session.create(driver, binary, args), scratch);
     try {
       await game.waitFor("the dealt board", (board) => board.columns.flat().length === 28);
+      // It takes pointer input once the page shows it.
+      await game.waitUntil("the board shown", `return document.querySelector("[data-board-pending]") === null;`);
     } catch (error) {
       await game.close();
       throw error;
@@ -118,6 +120,15 @@ export class Game {
       const board = await this.board();
       if (ready(board)) return board;
       if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(board)}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
+  /** Polls `script` (the body of a function returning a boolean) until it returns true, for up to `timeout` ms. */
+  async waitUntil(what: string, script: string, timeout = 10_000): Promise<void> {
+    const deadline = Date.now() + timeout;
+    while (!(await this.session.execute<boolean>(script))) {
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 50));
     }
   }

@@ -7,6 +7,7 @@ import { createDeck, dealGame, isWon } from "../engine";
 import { FoundationSlot } from "./FoundationSlot";
 import { StockWaste } from "./StockWaste";
 import { TableauColumn } from "./TableauColumn";
+import { afterReveal } from "./reveal";
 import { Toolbar } from "./Toolbar";
 import { useGameStore } from "./useGameStore";
 
@@ -25,15 +26,21 @@ export function GameScreen() {
   // Made once per mount: the toolbar and the victory overlay are memoised on it.
   const newGame = useCallback(() => initializeGame(dealGame()), [initializeGame]);
 
-  // Declared before the deal so that the faces are requested before any card
-  // of the deal is drawn.
+  // The faces of the first deal load with the board, which is shown only
+  // once they can be drawn (reveal.ts); the other faces follow as soon as
+  // it is on screen, long before a card can be turned, so that parsing 52
+  // images does not hold the first board back.
   useEffect(() => {
-    const images = preloadDeck.map((card) => {
-      const image = new Image();
-      image.src = card.image;
-      return image;
+    const images: HTMLImageElement[] = [];
+    const cancel = afterReveal(() => {
+      for (const card of preloadDeck) {
+        const image = new Image();
+        image.src = card.image;
+        images.push(image);
+      }
     });
     return () => {
+      cancel();
       // Abandons any load still pending.
       for (const image of images) image.src = "";
     };

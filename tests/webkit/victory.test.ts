@@ -1,9 +1,9 @@
 // A whole game won in the host's own engine through real drags and clicks,
 // on a deal steered before the page's scripts run; then the celebration.
 import { afterAll, beforeAll, expect, test } from "vitest";
-import { drawsWith, ranks, slotOf, suits, tableauPosition, wastePosition } from "../e2e/boardDeals";
-import { foundation, Game } from "./game";
+import { Game } from "./game";
 import { startDriver, type Driver } from "./webdriver";
+import { playToWin, winnableDeal } from "./winningDeal";
 
 let driver: Driver;
 
@@ -14,29 +14,6 @@ beforeAll(async () => {
 afterAll(async () => {
   await driver?.stop();
 });
-
-// Cards in the order the foundations take them: every ace, then every two…
-const byRank = (from: number, to: number) => ranks.slice(from, to).flatMap((rank) => suits.map((suit) => rank + suit));
-
-// The stock holds A to 6 in playing order; the columns hold 7 to K, dealt so
-// that each column is in playing order from its top card down.
-const stockOrder = byRank(0, 6);
-const tableauOrder = byRank(6, 13);
-
-function winnableDeal(): { draws: number[]; home: Map<string, number> } {
-  const pins: Record<number, string> = {};
-  stockOrder.forEach((id, turned) => (pins[wastePosition(turned)] = id));
-  const home = new Map<string, number>();
-  let next = 0;
-  for (let depth = 0; depth < 7; depth++) {
-    for (let c = depth; c < 7; c++) {
-      const id = tableauOrder[next++] as string;
-      pins[tableauPosition(c, depth)] = id;
-      home.set(id, c);
-    }
-  }
-  return { draws: drawsWith(pins), home };
-}
 
 // --color-yellow-300: #ffe02a, or lab(89.7033% -0.480324 84.4917) where lab()
 // is supported (serialised with or without the percent sign).
@@ -85,24 +62,7 @@ test("a steered deal is won through real drags; the victory overlay runs its fir
   const { draws, home } = winnableDeal();
   const game = await Game.open(driver, draws);
   try {
-    for (const [i, id] of stockOrder.entries()) {
-      expect((await game.board()).waste).toBe(id);
-      await game.dragCard(id, foundation(slotOf(id)));
-      if (i < stockOrder.length - 1) {
-        await game.clickStock();
-        await game.waitFor(`${stockOrder[i + 1]} on the waste`, (board) => board.waste === stockOrder[i + 1]);
-      }
-    }
-    for (const id of tableauOrder) {
-      const c = home.get(id) as number;
-      await game.dragCard(id, foundation(slotOf(id)));
-      const left = (await game.board()).columns[c] as string[];
-      expect(left).not.toContain(id);
-      if (left.length > 0) {
-        await game.clickColumnTop(c);
-        await game.waitFor(`column ${c} turned`, (board) => board.columns[c]?.at(-1) !== "▒");
-      }
-    }
+    await playToWin(game, home);
     const won = await game.board();
     expect(won.foundations).toEqual(["K♠", "K♥", "K♦", "K♣"]);
     expect(won.columns.flat()).toEqual([]);

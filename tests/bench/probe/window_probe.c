@@ -277,7 +277,9 @@ static int take_sample(XImage *image, int width, int height, struct sample *out)
             unsigned long pixel = pixel_at(image, &r, x, y);
             int c[3];
             split(image, &r, pixel, c);
-            out->pixels[n++] = (uint32_t)pixel;
+            /* Only the colour counts: on a 24-bit visual the pad byte is
+               whatever the client wrote (GTK and WebKit differ there). */
+            out->pixels[n++] = (uint32_t)(pixel & (image->red_mask | image->green_mask | image->blue_mask));
             if (c[0] > 215 && c[1] > 215 && c[2] > 215) faces++;
             else if (c[1] > c[0] + 12 && c[1] > c[2] + 6 && c[1] > 40) felt++;
         }

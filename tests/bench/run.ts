@@ -7,7 +7,8 @@
 // host's Google Benchmark of the scheme handler), engine (Node), page
 // (headless Chromium over build/solitaire-serve), window (build/solitaire,
 // Debian's aisleriot and the bench's floor page under Xvfb: start-up, memory,
-// frame strips). Run counts can be lowered through the
+// frame strips), fireworks (their frame rate in the game's own engine, through
+// solitaire-automation and WebKitWebDriver). Run counts can be lowered through the
 // BENCH_* variables read by each section; BENCH_SECTIONS=page,window (a
 // comma-separated list of section names) runs only those.
 import { execFileSync } from "node:child_process";
@@ -15,7 +16,9 @@ import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { cpus, loadavg } from "node:os";
 import { join, resolve } from "node:path";
 import { launchBrowser } from "../e2e/harness";
+import { setup as startDisplay, teardown as stopDisplay } from "../webkit/display";
 import { measureBundle } from "./bundleFigures";
+import { measureFireworksInWebkit } from "./fireworksWebkit";
 import { formatTable, type Figure } from "./figures";
 import { measureLayout, measurePage, type BoardLayout, type PageResults } from "./pageBench";
 import { measureScheme } from "./schemeBench";
@@ -64,7 +67,7 @@ function engineFigures(): Figure[] {
   return JSON.parse(output) as Figure[];
 }
 
-const sectionNames = ["bundle", "scheme", "engine", "page", "window"] as const;
+const sectionNames = ["bundle", "scheme", "engine", "page", "window", "fireworks"] as const;
 
 /** The sections to run: all, or those named in BENCH_SECTIONS. */
 function chosenSections(): Set<string> {
@@ -116,6 +119,20 @@ async function main(): Promise<void> {
     failures.push(...(windowResults?.failures ?? []));
   } else if (chosen.has("window")) {
     failures.push("window: skipped, it clicks where the board's controls are and they were not found");
+  }
+
+  if (chosen.has("fireworks")) {
+    add(
+      await section("fireworks in WebKit", failures, async () => {
+        // A virtual X server of its own, as the WebKit test suite has.
+        await startDisplay();
+        try {
+          return await measureFireworksInWebkit();
+        } finally {
+          await stopDisplay();
+        }
+      }),
+    );
   }
 
   const seconds = (Date.now() - started) / 1000;

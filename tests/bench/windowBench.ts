@@ -14,7 +14,7 @@
 //   presses and 500 moves made with synthetic X input;
 // - a strip of the frames of one warm start of each program, as PNG files.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -406,21 +406,21 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
   // gets new, empty dirs every time, so no saved game or score differs.
   const profileOf = (key: Key) => (key === "peer" ? join(scratch, `peer-${peerRun++}`) : join(scratch, key));
   try {
-    for (let run = 0; run < coldRuns; run++) {
-      const since = Date.now();
-      const profile = join(scratch, `cold-${run}`);
-      const game = await start(tools, xvfb.display, programs[0]!, profile);
-      record(cold, game.report);
-      await game.stop();
-      // The last cold profile is where the warm starts of the game begin.
-      if (run === coldRuns - 1) renameSync(profile, profileOf("game"));
-      progress(`cold start ${run + 1}: complete after ${game.report.completeMs.toFixed(0)} ms`, since);
-    }
-    if (coldRuns === 0) await (await start(tools, xvfb.display, programs[0]!, profileOf("game"))).stop();
-    // The floor's first start fills its caches; it is not counted.
+    // First starts fill each profile; they are not counted.
+    await (await start(tools, xvfb.display, programs[0]!, profileOf("game"))).stop();
     await (await start(tools, xvfb.display, programs.find((p) => p.key === "floor")!, profileOf("floor"))).stop();
 
     for (let run = 0; run < warmRuns; run++) {
+      // Cold starts take turns with the warm ones, so that neither gets the
+      // machine's quieter or busier moments.
+      if (run < coldRuns) {
+        const since = Date.now();
+        const profile = join(scratch, `cold-${run}`);
+        const game = await start(tools, xvfb.display, programs[0]!, profile);
+        record(cold, game.report);
+        await game.stop();
+        progress(`cold start ${run + 1}: complete after ${game.report.completeMs.toFixed(0)} ms`, since);
+      }
       for (const program of programs) {
         const since = Date.now();
         const running = await start(tools, xvfb.display, program, profileOf(program.key));

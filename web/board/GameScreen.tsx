@@ -4,7 +4,6 @@
 import { useCallback, useEffect } from "react";
 import { VictoryOverlay } from "../celebration/VictoryOverlay";
 import { createDeck, dealGame, isWon } from "../engine";
-import { backgroundOf, feltImage } from "./boardImages";
 import { FoundationSlot } from "./FoundationSlot";
 import { StockWaste } from "./StockWaste";
 import { TableauColumn } from "./TableauColumn";
@@ -53,9 +52,7 @@ export function GameScreen() {
 
   return (
     <div className="flex-1 bg-black">
-      <div className="mx-auto flex min-h-150 w-fit touch-none flex-col border-5 border-green-900 bg-cover p-1 select-none sm:min-h-200 sm:p-2 md:p-4"
-        style={backgroundOf(feltImage)}
-      >
+      <div className="mx-auto flex min-h-150 w-fit touch-none flex-col border-5 border-green-900 bg-[url(/paper.png)] bg-cover p-1 select-none sm:min-h-200 sm:p-2 md:p-4">
         <div className="w-full px-2 sm:px-4 md:px-6">
           <div className="mx-auto grid w-fit grid-cols-7 gap-x-1 gap-y-4 sm:gap-x-3 sm:gap-y-5 md:gap-x-4 md:gap-y-6">
             <Toolbar onUndo={undo} onHint={showHint} onNewGame={newGame} />

@@ -3,7 +3,6 @@
 // stock's back and a drag from the waste does not redraw the stock.
 import { memo, useMemo, type PointerEvent } from "react";
 import { wasteCard, type GameState, type PileRef } from "../engine";
-import { backgroundOf, cardBackImage } from "./boardImages";
 import { CardView } from "./CardView";
 import { marksWaste } from "./hintMarks";
 import { useGameStore } from "./useGameStore";
@@ -23,7 +22,7 @@ const StockPile = memo(function StockPile() {
       onClick={nextStockCard}
       className="relative flex h-(--card-height) w-(--card-width) cursor-pointer touch-none items-center justify-center overflow-hidden rounded-xs border-2 border-dashed border-green-600 bg-green-500 [contain:layout_paint_size]"
     >
-      {hasCards && <div className="size-full rounded-xs bg-cover bg-center" style={backgroundOf(cardBackImage)} />}
+      {hasCards && <div className="size-full rounded-xs bg-[url(/cards/FDC.png)] bg-cover bg-center" />}
     </div>
   );
 });

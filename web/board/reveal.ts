@@ -65,6 +65,28 @@ function settled(image: HTMLImageElement): Promise<unknown> {
   return arrived.then(() => image.decode()).catch(() => undefined);
 }
 
+/** The images the style sheets draw as backgrounds (the felt, the card back). */
+export function styleSheetImages(sheets: Iterable<CSSStyleSheet> = document.styleSheets): string[] {
+  const urls = new Set<string>();
+  const visit = (rules: CSSRuleList) => {
+    for (const rule of rules) {
+      if (rule instanceof CSSStyleRule) {
+        for (const match of rule.style.backgroundImage.matchAll(/url\(["']?([^"')]+)["']?\)/g)) urls.add(match[1]!);
+      }
+      // Layers, media queries and nested rules hold rules of their own.
+      if ("cssRules" in rule) visit((rule as CSSGroupingRule).cssRules);
+    }
+  };
+  for (const sheet of sheets) {
+    try {
+      visit(sheet.cssRules);
+    } catch {
+      // A sheet from another origin keeps its rules to itself.
+    }
+  }
+  return [...urls];
+}
+
 function decodeUrl(url: string): Promise<unknown> {
   const image = new Image();
   image.src = url;
@@ -81,17 +103,16 @@ export async function drawable(board: Element): Promise<void> {
 /**
  * Shows `home` once the first deal in `board` is drawable, or after the
  * deadline, whichever comes first. Call it before the board is rendered:
- * `backgrounds`, the images the board draws as backgrounds, start decoding
- * at once, alongside the rendering.
+ * the background images start decoding at once, alongside the rendering.
  */
-export async function revealWhenDrawn(home: HTMLElement, board: Element, backgrounds: readonly string[]): Promise<void> {
+export async function revealWhenDrawn(home: HTMLElement, board: Element): Promise<void> {
   waiting ??= [];
-  const decoded = Promise.all(backgrounds.map(decodeUrl));
+  const backgrounds = Promise.all(styleSheetImages().map(decodeUrl));
   const ready = (async () => {
     await dealt();
     // The deal's cards are in the document from the frame after the deal.
     await nextFrame();
-    await Promise.all([drawable(board), decoded]);
+    await Promise.all([drawable(board), backgrounds]);
   })();
   const deadline = new Promise<void>((done) => setTimeout(done, revealDeadlineMs));
   await Promise.race([ready, deadline]);

@@ -17,6 +17,8 @@ interface Sighting {
   fonts: string;
   /** The felt and card back, as far as the page had loaded them. */
   backgroundsLoaded: boolean;
+  /** Face images the page had asked for by then. */
+  facesRequested: number;
 }
 
 // Records the page's state at the moment the pending mark goes away.
@@ -45,13 +47,14 @@ const watchReveal = () => {
       facesLoaded: faces.filter((image) => image.complete && image.naturalWidth > 0).length,
       fonts: document.fonts.status,
       backgroundsLoaded: loadedUrls.has("/paper.png") && loadedUrls.has("/cards/FDC.png"),
+      facesRequested: [...loadedUrls].filter((path) => path.endsWith(".svg")).length,
     });
   });
   seen.observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-board-pending"] });
 };
 
 describe("the board's first appearance", () => {
-  test("the page shows plain black until every face, the felt, the back and the fonts are in, then the whole deal", async () => {
+  test("the page shows plain black until the dealt faces, the felt, the back and the fonts are in, then the whole deal, then preloads the deck", async () => {
     const page = await openBoard(session.browser, session.server.url, {
       prepare: (page) => page.addInitScript(watchReveal),
     });
@@ -62,6 +65,11 @@ describe("the board's first appearance", () => {
     expect(sighting.facesLoaded).toBe(8);
     expect(sighting.fonts).toBe("loaded");
     expect(sighting.backgroundsLoaded).toBe(true);
+    // Only the dealt faces hold the board back; the whole deck is preloaded once it is shown.
+    expect(sighting.facesRequested).toBe(8);
+    await page.waitForFunction(
+      () => new Set(performance.getEntriesByType("resource").map((entry) => entry.name).filter((name) => name.endsWith(".svg"))).size === 52,
+    );
     // Shown, it looks like the page it replaced: the home page's own backdrop.
     const shown = await page.evaluate(() => {
       const home = document.querySelector("main > div")!;

@@ -7,7 +7,7 @@
 import { gameStore, type GameState } from "../engine";
 
 /** After this long the board is shown whatever is still missing. */
-export const revealDeadlineMs = 3000;
+const revealDeadlineMs = 3000;
 
 /**
  * How long held-back work waits after the board's frame. The host still has
@@ -37,14 +37,12 @@ export function afterReveal(work: () => void): () => void {
   };
 }
 
-type DealSource = Pick<typeof gameStore, "getState" | "subscribe">;
-
 /** Resolves once the store holds a deal. */
-export function dealt(store: DealSource = gameStore): Promise<void> {
+function dealt(): Promise<void> {
   const hasDeal = (state: GameState) => state.stock.length > 0 || state.tableau.some((column) => column.length > 0);
   return new Promise((done) => {
-    if (hasDeal(store.getState())) return done();
-    const stop = store.subscribe((state) => {
+    if (hasDeal(gameStore.getState())) return done();
+    const stop = gameStore.subscribe((state) => {
       if (!hasDeal(state)) return;
       stop();
       done();

@@ -21,6 +21,7 @@ import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
 import { median, summarise, type Figure } from "./figures";
 import type { BoardLayout, Point } from "./pageBench";
+import { stopProcess } from "../support/processes";
 
 const section = "window";
 const coldRuns = Number(process.env.BENCH_COLD_RUNS ?? 3);
@@ -142,12 +143,7 @@ async function startXvfb(): Promise<{ display: string; stop(): Promise<void> }> 
     if (ready) {
       return {
         display,
-        stop: () =>
-          new Promise((done) => {
-            if (child.exitCode !== null) return done();
-            child.once("exit", () => done());
-            child.kill("SIGTERM");
-          }),
+        stop: () => stopProcess(child),
       };
     }
     child.kill("SIGKILL");

@@ -4,6 +4,7 @@ import { spawn, type ChildProcess } from "node:child_process";
 import { createServer } from "node:net";
 import { join, resolve } from "node:path";
 import { chromium, type Browser } from "playwright-core";
+import { stopProcess } from "../support/processes";
 
 const root = resolve(import.meta.dirname, "../..");
 export const serverBinary = join(root, "build/solitaire-serve");
@@ -46,12 +47,7 @@ export async function startServer(): Promise<Server> {
   await waitForHttp(`${url}/`, child);
   return {
     url,
-    stop: () =>
-      new Promise((done) => {
-        if (child.exitCode !== null) return done();
-        child.once("exit", () => done());
-        child.kill("SIGTERM");
-      }),
+    stop: () => stopProcess(child),
   };
 }
 

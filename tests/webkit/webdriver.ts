@@ -2,6 +2,7 @@
 // commands the tests use (sessions, scripts, pointer actions, screenshots).
 import { spawn, type ChildProcess } from "node:child_process";
 import { freePort } from "../e2e/harness";
+import { stopProcess } from "../support/processes";
 
 /** An error answer of the driver: its error code and message. */
 export class WebDriverError extends Error {
@@ -68,12 +69,7 @@ export async function startDriver(binary = "WebKitWebDriver"): Promise<Driver> {
     url,
     pid: child.pid as number,
     log: () => log,
-    stop: () =>
-      new Promise((done) => {
-        if (child.exitCode !== null) return done();
-        child.once("exit", () => done());
-        child.kill("SIGTERM");
-      }),
+    stop: () => stopProcess(child),
   };
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 
 namespace solitaire {
 namespace {
@@ -17,6 +19,18 @@ bool isSchemeChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
+// The scheme of an absolute URL, lower-cased, and what follows its colon;
+// nothing when the URL does not start with a scheme.
+std::optional<std::pair<std::string, std::string_view>> splitScheme(std::string_view url) {
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(url.front())) ||
+        !std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeChar)) {
+        return std::nullopt;
+    }
+    return std::pair{lowered(url.substr(0, colon)), url.substr(colon + 1)};
+}
+
 }  // namespace
 
 std::string appUrl(std::string_view relative) {
@@ -27,16 +41,17 @@ std::string appUrl(std::string_view relative) {
 }
 
 std::string originOf(std::string_view url) {
-    const auto colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0 ||
-        !std::isalpha(static_cast<unsigned char>(url.front())) ||
-        !std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeChar)) {
-        return {};
+    auto split = splitScheme(url);
+    if (!split) return {};
+    // A blob URL carries the origin of the page that made it. Only one level:
+    // a blob URL inside another names no page, so its origin is opaque, and
+    // the page that builds the URL cannot make this walk any longer.
+    if (split->first == "blob") {
+        split = splitScheme(split->second);
+        if (!split || split->first == "blob") return {};
     }
-    const std::string scheme = lowered(url.substr(0, colon));
-    std::string_view rest = url.substr(colon + 1);
-    // A blob URL carries the origin of the page that made it.
-    if (scheme == "blob") return originOf(rest);
+    const auto& [scheme, afterColon] = *split;
+    std::string_view rest = afterColon;
     if (!rest.starts_with("//")) return {};
     rest.remove_prefix(2);
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));

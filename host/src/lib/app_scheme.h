@@ -17,7 +17,9 @@ std::string appUrl(std::string_view relative);
 
 // The origin ("scheme://host[:port]") of an absolute URL, lower-cased in the
 // scheme and host; empty when the URL has no authority to speak of (opaque
-// URLs such as "about:blank" or "data:...").
+// URLs such as "about:blank" or "data:..."). A blob URL has the origin of the
+// URL inside it, unless that is a blob URL too (then it is opaque). Takes
+// time linear in the URL's length, whatever the URL.
 std::string originOf(std::string_view url);
 
 // Whether a frame of the web view may navigate to `url`: only the

@@ -2,6 +2,8 @@
 // application's pages are addressed.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app_config.h"
 #include "app_scheme.h"
 #include "test_context.h"
@@ -67,10 +69,18 @@ TEST(AppSchemeTest, OpensPagesUnderTheApplicationScheme) {
 }
 
 struct NavigationCase {
-    const char* url;
-    const char* origin;
+    std::string url;
+    std::string origin;
     bool allowed;
 };
+
+// A URL the page can build in a loop: `depth` blob: prefixes on one of its own.
+std::string nestedBlobs(std::size_t depth) {
+    std::string url;
+    url.reserve(depth * 5 + 24);
+    for (std::size_t i = 0; i < depth; ++i) url += "blob:";
+    return url + "solitaire://localhost/x";
+}
 
 class NavigationTest : public ::testing::TestWithParam<NavigationCase> {};
 
@@ -86,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"solitaire://localhost", "solitaire://localhost", true},
         NavigationCase{"SOLITAIRE://LocalHost/about.html?x#y", "solitaire://localhost", true},
         NavigationCase{"blob:solitaire://localhost/7c1e", "solitaire://localhost", true},
+        NavigationCase{"BLOB:solitaire://localhost/7c1e", "solitaire://localhost", true},
+        // A blob URL inside a blob URL names no page: its origin is opaque.
+        NavigationCase{"blob:blob:solitaire://localhost/7c1e", "", false},
+        NavigationCase{nestedBlobs(100'000), "", false},
+        NavigationCase{"blob:", "", false},
+        NavigationCase{"blob:about:blank", "", false},
         NavigationCase{"about:blank", "", true},
         NavigationCase{"about:srcdoc", "", true},
         NavigationCase{"solitaire://localhost.example.com/", "solitaire://localhost.example.com", false},

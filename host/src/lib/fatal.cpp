@@ -4,22 +4,19 @@
 #include <cstdlib>
 
 namespace solitaire {
-namespace {
 
-void writeLine(std::string_view message) {
+void reportFatal(std::string_view message) noexcept {
     std::fprintf(stderr, "solitaire: %.*s\n", static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
 }
 
-}  // namespace
-
 void fatalError(std::string_view message) {
-    writeLine(message);
+    reportFatal(message);
     std::exit(kFatalExitStatus);
 }
 
 void fatalAbort(std::string_view message) {
-    writeLine(message);
+    reportFatal(message);
     std::_Exit(kFatalExitStatus);
 }
 

@@ -9,6 +9,10 @@ namespace solitaire {
 
 inline constexpr int kFatalExitStatus = 101;
 
+// Writes `message` as one line to standard error, as the fatal errors below
+// do, for a failure that ends the program by another way.
+void reportFatal(std::string_view message) noexcept;
+
 // Writes `message` as one line to standard error and exits with status 101.
 [[noreturn]] void fatalError(std::string_view message);
 

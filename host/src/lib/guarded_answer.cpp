@@ -1,0 +1,53 @@
+#include "guarded_answer.h"
+
+#include <exception>
+#include <string_view>
+
+#include "app_scheme.h"
+#include "asset_path.h"
+#include "log.h"
+
+namespace solitaire {
+
+std::string currentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
+}
+
+AppResponse guardedSchemeAnswer(const std::function<AppResponse()>& serve) {
+    try {
+        return serve();
+    } catch (...) {
+        const std::string why = currentExceptionText();
+        logError([&] { return "serving a request failed: " + why; });
+        AppResponse response;
+        response.status = 500;
+        response.headers.emplace_back("Access-Control-Allow-Origin", kAppSchemeOrigin);
+        response.headers.emplace_back("Content-Type", "text/plain");
+        const std::string body = "internal error: " + why;
+        response.body.assign(body.begin(), body.end());
+        return response;
+    }
+}
+
+Result<std::string> guardedBridgeAnswer(const std::function<Result<std::string>()>& handle) {
+    try {
+        Result<std::string> answer = handle();
+        // Well-formed UTF-8 is exactly what the lossy reading leaves as it is.
+        if (answer && lossyUtf8(*answer) != *answer) {
+            return fail("the host's answer is not valid UTF-8");
+        }
+        return answer;
+    } catch (...) {
+        const std::string why = currentExceptionText();
+        logError([&] { return "answering a command failed: " + why; });
+        return fail("the host failed to answer: " + why);
+    }
+}
+
+}  // namespace solitaire

@@ -1,14 +1,16 @@
 // The shipped program's lifecycle, watched from outside as a player's desktop
 // would see it: start, a dealt board on the screen, close through the window
-// manager's request; over and over. And a start with no display to open.
+// manager's request; over and over. A start with no display to open. And the
+// page's engine process ending under a running game, once and again and again.
 import { execFile, spawn } from "node:child_process";
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { describe, expect, test } from "vitest";
 import { root } from "./game";
+import { descendants, stillRunning, webProcesses } from "./processes";
 import { Session, startDriver } from "./webdriver";
-import { showsDealtTableau, whiteLedges } from "./windowPixels";
+import { showsDealtTableau, whiteLedges, type Ledge } from "./windowPixels";
 
 const run = promisify(execFile);
 const gameBinary = process.env.SOLITAIRE_GAME_BINARY ?? join(root, "build/solitaire");
@@ -83,60 +85,24 @@ async function windowPixels(window: string): Promise<{ rgb: Uint8Array; width: n
   return { rgb: new Uint8Array(stdout.subarray(header[0].length)), width: Number(header[1]) };
 }
 
-async function waitForDealtBoard(window: string, timeout = 20_000): Promise<void> {
+/** Polls the window's pixels until `shows` holds for their white ledges (and the pixels themselves). */
+async function waitForScreen(
+  window: string,
+  what: string,
+  shows: (ledges: Ledge[], shot: { rgb: Uint8Array; width: number }) => boolean,
+  timeout = 20_000,
+): Promise<void> {
   const deadline = Date.now() + timeout;
   for (;;) {
-    const { rgb, width } = await windowPixels(window);
-    if (showsDealtTableau(whiteLedges(rgb, width))) return;
-    if (Date.now() > deadline) throw new Error("the window never showed a dealt board");
+    const shot = await windowPixels(window);
+    if (shows(whiteLedges(shot.rgb, shot.width), shot)) return;
+    if (Date.now() > deadline) throw new Error(`the window never showed ${what}`);
     await sleep(100);
   }
 }
 
-interface Proc {
-  pid: number;
-  name: string;
-}
-
-function processTable(): { pid: number; ppid: number; name: string; state: string }[] {
-  const table = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
-      // pid (comm) state ppid …; comm may itself hold spaces and parentheses.
-      const close = stat.lastIndexOf(")");
-      const [state, ppid] = stat.slice(close + 2).split(" ");
-      table.push({ pid: Number(entry), ppid: Number(ppid), name: stat.slice(stat.indexOf("(") + 1, close), state: state as string });
-    } catch {
-      // gone while we looked
-    }
-  }
-  return table;
-}
-
-/** Every live process started, directly or not, by `pid`. */
-function descendants(pid: number): Proc[] {
-  const table = processTable();
-  const found: Proc[] = [];
-  const parents = new Set([pid]);
-  for (let grew = true; grew; ) {
-    grew = false;
-    for (const proc of table) {
-      if (parents.has(proc.ppid) && !parents.has(proc.pid)) {
-        parents.add(proc.pid);
-        found.push({ pid: proc.pid, name: proc.name });
-        grew = true;
-      }
-    }
-  }
-  return found;
-}
-
-/** Which of `procs` still run (a zombie or a reused pid with another name does not). */
-function stillRunning(procs: Proc[]): Proc[] {
-  const live = new Map(processTable().filter((p) => p.state !== "Z").map((p) => [p.pid, p.name]));
-  return procs.filter((proc) => live.get(proc.pid) === proc.name);
+function waitForDealtBoard(window: string, timeout = 20_000): Promise<void> {
+  return waitForScreen(window, "a dealt board", showsDealtTableau, timeout);
 }
 
 describe("build/solitaire", () => {
@@ -218,5 +184,68 @@ describe("build/solitaire", () => {
     const ended = await within(15_000, "exit without a display", game.exited);
     expect(ended).toEqual({ code: 101, signal: null });
     expect(game.stderr()).toMatch(/display/i);
+  });
+});
+
+describe("the web process ending while the window stays", () => {
+  /**
+   * Kills the game's web process once the window shows a dealt board, and
+   * waits until it shows another one: a fresh page with a new deal (a random
+   * deal differs from the one before on the screen).
+   */
+  async function killAndAwaitNewDeal(game: Started, window: string): Promise<{ killed: number; shownAfter: number }> {
+    await waitForDealtBoard(window);
+    const before = await windowPixels(window);
+    const [web, ...others] = webProcesses(game.pid);
+    expect(web, "the game's web process").toBeDefined();
+    expect(others).toEqual([]);
+    process.kill(web!.pid, "SIGKILL");
+    const killedAt = Date.now();
+    await waitForScreen(window, "a new deal after the kill", (ledges, shot) => showsDealtTableau(ledges) && !shot.rgb.every((v, i) => v === before.rgb[i]), 10_000);
+    return { killed: web!.pid, shownAfter: Date.now() - killedAt };
+  }
+
+  test("a killed web process is followed within seconds by a freshly dealt board, and the game runs on", async () => {
+    const game = start();
+    try {
+      const window = await gameWindow(game);
+      const { killed } = await killAndAwaitNewDeal(game, window);
+      const now = webProcesses(game.pid);
+      expect(now).toHaveLength(1);
+      expect(now[0]?.pid).not.toBe(killed);
+      expect(game.ended(), `the game still runs; stderr: ${game.stderr()}`).toBe(false);
+
+      // And it still closes as usual.
+      await run(closeWindow, [window]);
+      expect(await within(10_000, "exit after close", game.exited)).toEqual({ code: 0, signal: null });
+    } finally {
+      try {
+        process.kill(game.pid, "SIGKILL");
+      } catch {
+        // already ended
+      }
+    }
+  });
+
+  test("a web process that keeps ending ends the program with status 101 and says why", { timeout: 120_000 }, async () => {
+    const game = start();
+    try {
+      const window = await gameWindow(game);
+      // Three times the page is loaded afresh...
+      for (let kill = 1; kill <= 3; kill++) await killAndAwaitNewDeal(game, window);
+      // ...and the fourth end within the minute is one too many.
+      await waitForDealtBoard(window);
+      const [web] = webProcesses(game.pid);
+      process.kill(web!.pid, "SIGKILL");
+      const ended = await within(10_000, "exit after the web process kept ending", game.exited);
+      expect(ended, `stderr: ${game.stderr()}`).toEqual({ code: 101, signal: null });
+      expect(game.stderr()).toMatch(/the web view's process ended 4 times within 60 s .*giving up/);
+    } finally {
+      try {
+        process.kill(game.pid, "SIGKILL");
+      } catch {
+        // already ended
+      }
+    }
   });
 });

@@ -43,10 +43,13 @@ async function call<T>(method: string, url: string, body?: unknown): Promise<T> 
   return answer.value as T;
 }
 
-/** Starts WebKitWebDriver on a free port and waits until it is ready. */
-export async function startDriver(binary = "WebKitWebDriver"): Promise<Driver> {
+/**
+ * Starts WebKitWebDriver on a free port and waits until it is ready. The
+ * browsers it starts inherit `env`.
+ */
+export async function startDriver(binary = "WebKitWebDriver", env: NodeJS.ProcessEnv = process.env): Promise<Driver> {
   const port = await freePort();
-  const child: ChildProcess = spawn(binary, [`--port=${port}`], { stdio: ["ignore", "ignore", "pipe"] });
+  const child: ChildProcess = spawn(binary, [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
   let log = "";
   child.stderr?.on("data", (chunk: Buffer) => (log += chunk.toString()));
   let spawnError: Error | undefined;

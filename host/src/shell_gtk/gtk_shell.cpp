@@ -3,12 +3,17 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "app_scheme.h"
+#include "fatal.h"
+#include "guarded_answer.h"
 #include "log.h"
 #include "web_engine.h"
 
@@ -95,8 +100,7 @@ gboolean swallowZoomScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
 
 // Frames may show only the application's own pages; new windows are never
 // opened. Other decisions keep WebKit's defaults.
-gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                      gpointer) {
+bool decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
@@ -112,6 +116,46 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
         webkit_policy_decision_ignore(decision);
     }
     return TRUE;
+}
+
+gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer) {
+    try {
+        return decideNavigation(decision, type) ? TRUE : FALSE;
+    } catch (...) {
+        // Undecided, the page stays where it is.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+}
+
+// The page's right press is its own (it starts a drag like any press);
+// WebKit's menu would offer Reload, which throws the game away.
+gboolean refuseContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE;
+}
+
+// Nothing the page does may write a file: a download is cancelled as soon
+// as it starts, before it has a destination, and refused a destination
+// should it still ask for one.
+gboolean refuseDestination(WebKitDownload* download, gchar*, gpointer) {
+    webkit_download_cancel(download);
+    return TRUE;
+}
+
+void cancelDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(refuseDestination), nullptr);
+    webkit_download_cancel(download);
+    logWarn("a download was cancelled");
+}
+
+const char* terminationText(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return "it crashed or was killed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "it used more memory than allowed";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "it was ended by the program";
+    }
+    return "for an unknown reason";
 }
 
 // Reads a string property of a script message object.
@@ -173,12 +217,33 @@ Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
     // No arguments are passed on: nothing on the command line configures the
     // program. The loop ends when the last window has been destroyed.
     const int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+    if (endSource_ != 0) g_source_remove(std::exchange(endSource_, 0));
 
     windows_.clear();
     app_.reset();
     webContext_.reset();
     awaitHelperProcesses();
-    return status;
+    return failureStatus_.value_or(status);
+}
+
+void GtkShell::endWithFailure(std::string_view message) {
+    reportFatal(message);
+    if (failureStatus_) return;
+    failureStatus_ = kFatalExitStatus;
+    // Not from inside the signal that brought the failure (a web view's, the
+    // application's): the windows go from the main loop, once it has returned.
+    endSource_ = g_idle_add(endThunk, this);
+}
+
+gboolean GtkShell::endThunk(gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    shell->endSource_ = 0;
+    for (const auto& win : shell->windows_) {
+        if (win->window != nullptr) gtk_widget_destroy(GTK_WIDGET(win->window));
+    }
+    // Also when no window was ever made, which leaves nothing to close.
+    g_application_quit(G_APPLICATION(shell->app_.get()));
+    return G_SOURCE_REMOVE;
 }
 
 Result<void> GtkShell::buildWebContext() {
@@ -204,6 +269,8 @@ Result<void> GtkShell::buildWebContext() {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
+    g_signal_connect(webContext_.get(), "download-started", G_CALLBACK(cancelDownload), nullptr);
+
     if (options_.allowAutomation) {
         webkit_web_context_set_automation_allowed(webContext_.get(), TRUE);
         g_signal_connect(webContext_.get(), "automation-started", G_CALLBACK(automationStartedThunk),
@@ -214,7 +281,11 @@ Result<void> GtkShell::buildWebContext() {
 
 void GtkShell::automationStartedThunk(WebKitWebContext*, WebKitAutomationSession* session,
                                       gpointer self) {
-    static_cast<GtkShell*>(self)->onAutomationStarted(session);
+    try {
+        static_cast<GtkShell*>(self)->onAutomationStarted(session);
+    } catch (...) {
+        // The session then never gets a view, and the driver reports that.
+    }
 }
 
 void GtkShell::onAutomationStarted(WebKitAutomationSession* session) {
@@ -234,7 +305,11 @@ void GtkShell::onAutomationStarted(WebKitAutomationSession* session) {
 }
 
 WebKitWebView* GtkShell::createAutomationViewThunk(WebKitAutomationSession*, gpointer self) {
-    return static_cast<GtkShell*>(self)->onCreateAutomationView();
+    try {
+        return static_cast<GtkShell*>(self)->onCreateAutomationView();
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 // The session drives the game's own window rather than one it opens: the
@@ -247,7 +322,16 @@ WebKitWebView* GtkShell::onCreateAutomationView() {
 }
 
 void GtkShell::activateThunk(GApplication*, gpointer self) {
-    static_cast<GtkShell*>(self)->onActivate();
+    auto* shell = static_cast<GtkShell*>(self);
+    try {
+        shell->onActivate();
+    } catch (...) {
+        try {
+            shell->endWithFailure("Failed to setup app: " + currentExceptionText());
+        } catch (...) {
+            shell->endWithFailure("Failed to setup app: out of memory");
+        }
+    }
 }
 
 void GtkShell::onActivate() {
@@ -350,6 +434,8 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
         paintBackground(widget, color);
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(refuseContextMenu), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(webProcessTerminatedThunk), &win);
     if (!web.zoomHotkeys) {
         g_signal_connect(widget, "key-press-event", G_CALLBACK(swallowZoomKeys), nullptr);
         g_signal_connect(view, "scroll-event", G_CALLBACK(swallowZoomScroll), nullptr);
@@ -384,12 +470,22 @@ void GtkShell::destroyThunk(GtkWidget*, gpointer raw) {
 }
 
 void GtkShell::schemeThunk(WebKitURISchemeRequest* request, gpointer self) {
-    static_cast<GtkShell*>(self)->onSchemeRequest(request);
+    try {
+        static_cast<GtkShell*>(self)->onSchemeRequest(request);
+    } catch (...) {
+        // Even the failure response could not be built (memory ran out):
+        // the request still ends, as a failed load.
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request could not be answered");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+    }
 }
 
+// Everything that can throw happens before the request is finished, so a
+// request is finished exactly once: here or, failing that, in the thunk.
 void GtkShell::onSchemeRequest(WebKitURISchemeRequest* request) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    AppResponse reply = serve_(uri != nullptr ? uri : "", *context_);
+    AppResponse reply = guardedSchemeAnswer([&] { return serve_(uri != nullptr ? uri : "", *context_); });
 
     // The body moves into a GBytes that frees it when WebKit has read it.
     auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
@@ -414,60 +510,114 @@ void GtkShell::onSchemeRequest(WebKitURISchemeRequest* request) {
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// The reply to one script message, sent exactly once: the first answer
+// goes to the page, later ones are dropped, and a call that ends without
+// one (an exception on the way) is answered with an error, so the page's
+// promise always settles.
+class GtkShell::OneReply {
+public:
+    explicit OneReply(WebKitScriptMessageReply* reply) : reply_(reply) {}
+    ~OneReply() { error("the host could not answer the command"); }
+    OneReply(const OneReply&) = delete;
+    OneReply& operator=(const OneReply&) = delete;
+
+    void value(JSCValue* value) noexcept {
+        if (!std::exchange(sent_, true)) webkit_script_message_reply_return_value(reply_, value);
+    }
+    void error(const char* message) noexcept {
+        if (!std::exchange(sent_, true)) webkit_script_message_reply_return_error_message(reply_, message);
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    bool sent_ = false;
+};
+
 gboolean GtkShell::scriptMessageThunk(WebKitUserContentManager*, JSCValue* message,
                                       WebKitScriptMessageReply* reply, gpointer raw) {
     auto* win = static_cast<Window*>(raw);
-    win->shell->onScriptMessage(*win, message, reply);
+    OneReply once(reply);
+    try {
+        win->shell->onScriptMessage(*win, message, once);
+    } catch (...) {
+        // `once` answers with an error as it goes.
+    }
     return TRUE;
 }
 
-void GtkShell::onScriptMessage(Window& win, JSCValue* message, WebKitScriptMessageReply* reply) {
-    if (win.view == nullptr) {
-        webkit_script_message_reply_return_error_message(reply, "the window is closing");
-        return;
-    }
-    if (!jsc_value_is_object(message)) {
-        webkit_script_message_reply_return_error_message(
-            reply, "a command is an object {family, command, args}");
-        return;
-    }
-    const auto family = stringProperty(message, "family");
-    const auto command = stringProperty(message, "command");
-    if (!family || !command) {
-        webkit_script_message_reply_return_error_message(
-            reply, "a command needs the strings `family` and `command`");
-        return;
-    }
+void GtkShell::onScriptMessage(Window& win, JSCValue* message, OneReply& reply) {
+    Result<std::string> answer = guardedBridgeAnswer([&]() -> Result<std::string> {
+        if (win.view == nullptr) return fail("the window is closing");
+        if (!jsc_value_is_object(message)) return fail("a command is an object {family, command, args}");
+        const auto family = stringProperty(message, "family");
+        const auto command = stringProperty(message, "command");
+        if (!family || !command) return fail("a command needs the strings `family` and `command`");
 
-    CommandRequest request;
-    request.windowLabel = win.config.label;
-    // The bridge trusts the origin of the document shown, not anything the
-    // message says about itself.
-    const char* uri = webkit_web_view_get_uri(win.view);
-    request.origin = originOf(uri != nullptr ? uri : "");
-    request.family = *family;
-    request.command = *command;
-    auto args = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
-    if (args && jsc_value_is_object(args.get())) {
-        GStrv names = jsc_value_object_enumerate_properties(args.get());
-        for (GStrv name = names; name != nullptr && *name != nullptr; ++name) {
-            auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(args.get(), *name));
-            if (value && jsc_value_is_number(value.get())) {
-                request.numbers[*name] = jsc_value_to_double(value.get());
+        CommandRequest request;
+        request.windowLabel = win.config.label;
+        // The bridge trusts the origin of the document shown, not anything the
+        // message says about itself.
+        const char* uri = webkit_web_view_get_uri(win.view);
+        request.origin = originOf(uri != nullptr ? uri : "");
+        request.family = *family;
+        request.command = *command;
+        auto args = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
+        if (args && jsc_value_is_object(args.get())) {
+            GStrv names = jsc_value_object_enumerate_properties(args.get());
+            const auto freeNames = std::unique_ptr<gchar*, void (*)(gchar**)>(names, g_strfreev);
+            for (GStrv name = names; name != nullptr && *name != nullptr; ++name) {
+                auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(args.get(), *name));
+                if (value && jsc_value_is_number(value.get())) {
+                    request.numbers[*name] = jsc_value_to_double(value.get());
+                }
             }
         }
-        g_strfreev(names);
-    }
-
-    Result<std::string> answer = win.bridge->handle(request);
+        return win.bridge->handle(request);
+    });
     if (!answer) {
         logDebug([&] { return answer.error().message; });
-        webkit_script_message_reply_return_error_message(reply, answer.error().message.c_str());
+        reply.error(answer.error().message.c_str());
         return;
     }
     JSCContext* js = jsc_value_get_context(message);
     auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(js, answer->c_str()));
-    webkit_script_message_reply_return_value(reply, value.get());
+    if (!value) {
+        // Text the page's engine cannot read as JSON; the guard above lets
+        // only valid UTF-8 through, so this is a last resort.
+        jsc_context_clear_exception(js);
+        reply.error("the host's answer is not valid JSON");
+        return;
+    }
+    reply.value(value.get());
+}
+
+void GtkShell::webProcessTerminatedThunk(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                         gpointer raw) {
+    auto* win = static_cast<Window*>(raw);
+    try {
+        win->shell->onWebProcessTerminated(*win, reason);
+    } catch (...) {
+        win->shell->endWithFailure("the web view's process ended and the page could not be loaded again");
+    }
+}
+
+// The page's process ended while its window stays. The game in it is gone
+// either way; a fresh page deals a new one instead of leaving the window
+// blank, unless the process keeps ending, where reloading would only loop.
+void GtkShell::onWebProcessTerminated(Window& win, WebKitWebProcessTerminationReason reason) {
+    if (win.view == nullptr || failureStatus_) return;
+    if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(webProcessRestarts_.span());
+        endWithFailure("the web view's process ended " + std::to_string(webProcessRestarts_.restarts() + 1) +
+                       " times within " + std::to_string(seconds.count()) + " s (the last time " +
+                       terminationText(reason) + "); giving up");
+        return;
+    }
+    logWarn([&] {
+        return std::string("the web view's process ended (") + terminationText(reason) +
+               "); loading the page afresh";
+    });
+    webkit_web_view_load_uri(win.view, appUrl(win.config.url).c_str());
 }
 
 GtkShell::Window* GtkShell::find(std::string_view label) const {

@@ -14,6 +14,7 @@
 #include "command_bridge.h"
 #include "gobject_ptr.h"
 #include "platform.h"
+#include "restart_budget.h"
 #include "shell.h"
 
 namespace solitaire::gtk {
@@ -36,7 +37,8 @@ struct ShellOptions {
     std::string documentStartScript;
 };
 
-class GtkShell final : public WindowShell,
+// Not final: a test shell may stand in for what the system reports.
+class GtkShell : public WindowShell,
                        public WindowFactory,
                        public AppHandle,
                        public ShellQueries {
@@ -72,19 +74,29 @@ public:
 private:
     struct Window;
 
+    class OneReply;
+
     Result<void> buildWebContext();
     Window* find(std::string_view label) const;
     void onActivate();
     void onSchemeRequest(WebKitURISchemeRequest* request);
-    void onScriptMessage(Window& window, JSCValue* message, WebKitScriptMessageReply* reply);
+    void onScriptMessage(Window& window, JSCValue* message, OneReply& reply);
+    void onWebProcessTerminated(Window& window, WebKitWebProcessTerminationReason reason);
     void onAutomationStarted(WebKitAutomationSession* session);
     WebKitWebView* onCreateAutomationView();
+    // Ends the event loop with status 101 after `message` went to standard
+    // error: every window is destroyed, and run() returns once the web
+    // view's processes are gone, like after the player's close.
+    void endWithFailure(std::string_view message);
 
     static void activateThunk(GApplication* app, gpointer self);
     static void schemeThunk(WebKitURISchemeRequest* request, gpointer self);
     static gboolean scriptMessageThunk(WebKitUserContentManager* manager, JSCValue* message,
                                        WebKitScriptMessageReply* reply, gpointer window);
+    static void webProcessTerminatedThunk(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                          gpointer window);
     static void destroyThunk(GtkWidget* widget, gpointer window);
+    static gboolean endThunk(gpointer self);
     static void automationStartedThunk(WebKitWebContext* context, WebKitAutomationSession* session,
                                        gpointer self);
     static WebKitWebView* createAutomationViewThunk(WebKitAutomationSession* session, gpointer self);
@@ -97,6 +109,11 @@ private:
     GObjectPtr<WebKitWebContext> webContext_;
     std::vector<std::unique_ptr<Window>> windows_;
     bool activated_ = false;
+    // What run() returns instead of the loop's status after endWithFailure.
+    std::optional<int> failureStatus_;
+    // The pending idle source that ends the loop after a failure, or 0.
+    guint endSource_ = 0;
+    RestartBudget webProcessRestarts_;
     // Whether the first window's view already belongs to an automation session.
     bool automationViewTaken_ = false;
 };

@@ -1,9 +1,12 @@
 // The GTK shell in-process, under a virtual X server: a test page served
 // through the application scheme calls the command bridge, loads a module,
 // fetches, and tries to leave; the window is then closed and run() must
-// return 0.
+// return 0. A request whose serving throws and bridge calls whose answers
+// throw or cannot be read still reach the page as failures.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "gtk_shell.h"
@@ -26,11 +29,15 @@ r.resizable = await call("window", "is_resizable");
 r.title = await call("window", "title");
 r.listen = await call("event", "listen");
 r.notAnObject = await settle(bridge.postMessage("version"));
+r.oddMonitor = await call("window", "primary_monitor");
+r.throwingQuery = await call("window", "cursor_position");
 r.imported = (await import("/module.js")).value;
 const data = await fetch("/data.txt");
 r.fetched = [data.status, data.headers.get("content-type"), await data.text()];
 const missing = await fetch("/missing");
 r.missing = [missing.status, await missing.text()];
+const thrown = await fetch("/throws");
+r.thrown = [thrown.status, await thrown.text()];
 r.secure = window.isSecureContext;
 r.popup = window.open("https://example.com/") === null;
 document.title = "done:" + JSON.stringify(r);
@@ -50,12 +57,27 @@ AppResponse servePage(std::string_view url, const AppContext&) {
         answer("text/javascript", "export const value = 42;");
     } else if (url == "solitaire://localhost/data.txt") {
         answer("text/plain", "from the bundle");
+    } else if (url == "solitaire://localhost/throws") {
+        throw std::runtime_error("the asset is broken");
     } else {
         response.status = 500;
         answer("text/plain", "asset not found: " + std::string(url));
     }
     return response;
 }
+
+// What the system would report on a bad day: a monitor named in bytes that
+// are not UTF-8, and a query that throws.
+class OddSystemShell : public gtk::GtkShell {
+public:
+    using GtkShell::GtkShell;
+    std::optional<MonitorInfo> primaryMonitor() const override {
+        return MonitorInfo{"DELL \xff\xfe", {0, 0}, {1280, 1024}, 1};
+    }
+    std::optional<PhysicalPosition> cursorPosition() const override {
+        throw std::runtime_error("no pointer today");
+    }
+};
 
 struct Observation {
     gtk::GtkShell* shell = nullptr;
@@ -96,7 +118,7 @@ gboolean poll(gpointer raw) {
 }
 
 TEST(GtkShellTest, ServesBridgesGuardsAndExitsWhenTheWindowCloses) {
-    gtk::GtkShell shell(servePage);
+    OddSystemShell shell(servePage);
     Observation seen;
     seen.shell = &shell;
     AppBuilder builder{.setup = [&](AppHandle&) -> Result<void> {
@@ -127,9 +149,12 @@ TEST(GtkShellTest, ServesBridgesGuardsAndExitsWhenTheWindowCloses) {
     has(R"("title":{"ok":"solitaire by tarnwick"})");
     has(R"("listen":{"error":"command event.listen is not supported by this shell"})");
     has(R"("notAnObject":{"error":"a command is an object {family, command, args}"})");
+    has(R"("oddMonitor":{"error":"the host's answer is not valid UTF-8"})");
+    has(R"("throwingQuery":{"error":"the host failed to answer: no pointer today"})");
     has(R"("imported":42)");
     has(R"("fetched":[200,"text/plain","from the bundle"])");
     has(R"("missing":[500,"asset not found: solitaire://localhost/missing"])");
+    has(R"("thrown":[500,"internal error: the asset is broken"])");
     has(R"("popup":true)");
     has(R"("secure":true)");
 }

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -10,6 +11,21 @@
 #include "log.h"
 
 namespace solitaire {
+namespace {
+
+// Ends the process once the shell has returned. By then the windows are gone
+// and the web view's helper processes reaped, but threads of the toolkit and
+// the web engine live on in this process (the engine's collector and IPC
+// threads among them), and nothing stops them. std::exit would run the
+// static destructors and exit handlers of every library under them, racing
+// whatever they still touch; this program has nothing of its own to tear
+// down or flush but the standard streams.
+[[noreturn]] void endProcess(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace
 
 void runWith(RunSteps steps) {
     AppBuilder builder = steps.makeBuilder();
@@ -38,7 +54,7 @@ void runWith(RunSteps steps) {
 
     Result<int> exitCode = steps.runShell(std::move(builder), std::move(**built));
     if (!exitCode) fatalError("error while running the application: " + exitCode.error().message);
-    std::exit(*exitCode);
+    endProcess(*exitCode);
 }
 
 }  // namespace solitaire

@@ -103,9 +103,9 @@ gboolean swallowZoomScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
 bool decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);
-        return TRUE;
+        return true;
     }
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return false;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -115,7 +115,7 @@ bool decideNavigation(WebKitPolicyDecision* decision, WebKitPolicyDecisionType t
         logWarn([&] { return std::string("navigation refused: ") + (uri ? uri : "(none)"); });
         webkit_policy_decision_ignore(decision);
     }
-    return TRUE;
+    return true;
 }
 
 gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

@@ -12,7 +12,11 @@ void reportFatal(std::string_view message) noexcept {
 
 void fatalError(std::string_view message) {
     reportFatal(message);
-    std::exit(kFatalExitStatus);
+    // Also called from inside the window loop, where threads of the toolkit
+    // and the web engine still run: exit handlers and static destructors
+    // would race them, so the standard streams are flushed and that is all.
+    std::fflush(nullptr);
+    std::_Exit(kFatalExitStatus);
 }
 
 void fatalAbort(std::string_view message) {

@@ -13,11 +13,13 @@ inline constexpr int kFatalExitStatus = 101;
 // do, for a failure that ends the program by another way.
 void reportFatal(std::string_view message) noexcept;
 
-// Writes `message` as one line to standard error and exits with status 101.
+// Writes `message` as one line to standard error, flushes the standard
+// streams and exits with status 101, running no exit handlers or static
+// destructors (other threads may still be running).
 [[noreturn]] void fatalError(std::string_view message);
 
-// Like fatalError, but ends the process at once, running no exit handlers:
-// for a failure on the way to a state that must not be torn down normally.
+// Like fatalError, but without flushing standard output: for a failure on
+// the way to a state that must not be touched any further.
 [[noreturn]] void fatalAbort(std::string_view message);
 
 }  // namespace solitaire

@@ -14,7 +14,7 @@ import type { PageRecord } from "./pageProbe";
 const section = "page";
 const navigationRuns = Number(process.env.BENCH_PAGE_NAVIGATIONS ?? 7);
 const dragRuns = Number(process.env.BENCH_PAGE_DRAGS ?? 5);
-const dragMoves = 200;
+export const dragMoves = 200;
 
 export interface Point {
   x: number;
@@ -79,7 +79,7 @@ async function readLayout(page: Page): Promise<BoardLayout> {
 }
 
 /** An ellipse from the grabbed card leftwards across the columns and back, in `moves` steps. */
-function dragPath(from: Point, moves: number): Point[] {
+export function dragPath(from: Point, moves: number): Point[] {
   return Array.from({ length: moves }, (_, i) => {
     const angle = (2 * Math.PI * (i + 1)) / moves;
     return { x: from.x - 300 * (1 - Math.cos(angle)), y: from.y + 200 * Math.sin(angle) };
@@ -88,6 +88,7 @@ function dragPath(from: Point, moves: number): Point[] {
 
 interface DragFigures {
   taskMsPerMove: number;
+  cpuMsPerMove: number;
   scriptMsPerMove: number;
   listenerMsPerMove: number;
   moves: number;
@@ -119,6 +120,7 @@ async function measureDrag(page: Page, session: CDPSession): Promise<DragFigures
   const delta = (name: string) => ((after[name] ?? 0) - (before[name] ?? 0)) * 1000;
   return {
     taskMsPerMove: delta("TaskDuration") / dragMoves,
+    cpuMsPerMove: delta("ThreadTime") / dragMoves,
     scriptMsPerMove: delta("ScriptDuration") / dragMoves,
     listenerMsPerMove: seen.moveListenerMs / seen.moveCalls,
     moves: seen.moveCalls,
@@ -126,6 +128,31 @@ async function measureDrag(page: Page, session: CDPSession): Promise<DragFigures
     layerFrames: seen.layerFrames,
     maxWritesPerFrame: seen.maxWritesPerFrame,
   };
+}
+
+/**
+ * The same press, path and release over an empty page: what the browser and
+ * the driver cost per move with no page code at all, the floor under the
+ * game's figure.
+ */
+async function openEmptyPage(browser: Browser): Promise<{ page: Page; session: CDPSession }> {
+  const context = await browser.newContext({ viewport: { width: 800, height: 850 } });
+  const page = await context.newPage();
+  await page.setContent(`<body style="margin:0;height:100vh;background:#063"></body>`);
+  const session = await context.newCDPSession(page);
+  await session.send("Performance.enable");
+  return { page, session };
+}
+
+async function measureEmptyDrag(page: Page, session: CDPSession, grab: Point): Promise<number> {
+  await page.mouse.move(grab.x, grab.y);
+  const before = await metrics(session);
+  await page.mouse.down();
+  for (const point of dragPath(grab, dragMoves)) await page.mouse.move(point.x, point.y);
+  await page.mouse.up();
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const after = await metrics(session);
+  return (((after.TaskDuration ?? 0) - (before.TaskDuration ?? 0)) * 1000) / dragMoves;
 }
 
 const pageProbe = async () =>
@@ -169,13 +196,27 @@ export async function measurePage(browser: Browser): Promise<PageResults> {
     const page = await openPage(browser, server.url, probe);
     const session = await page.context().newCDPSession(page);
     await session.send("Performance.enable");
+    const grab = await page.evaluate(() => {
+      const box = document.querySelector('[data-dropzone="tableau"][data-column="6"] > div > :last-child')?.getBoundingClientRect();
+      return box ? { x: box.left + box.width / 2, y: box.top + 8 } : { x: 0, y: 0 };
+    });
+    const empty = await openEmptyPage(browser);
     await measureDrag(page, session); // warm-up: first drag builds the layer and decodes its image
+    await measureEmptyDrag(empty.page, empty.session, grab);
     const drags: DragFigures[] = [];
-    for (let run = 0; run < dragRuns; run++) drags.push(await measureDrag(page, session));
+    const emptyDrags: number[] = [];
+    // In turns, so that both see the same load on the machine.
+    for (let run = 0; run < dragRuns; run++) {
+      drags.push(await measureDrag(page, session));
+      emptyDrags.push(await measureEmptyDrag(empty.page, empty.session, grab));
+    }
     await page.context().close();
+    await empty.page.context().close();
     const dragNote = `${dragMoves}-move drag of one card`;
     figures.push(
       summarise(section, "main-thread time per pointer move", "ms", drags.map((d) => d.taskMsPerMove), `${dragNote}; all main-thread tasks (input, script, style, layout, paint) over the drag / moves`),
+      summarise(section, "  same drag over an empty page", "ms", emptyDrags, "the floor: browser and driver alone, the same press, path and release, in turns with the game's drags"),
+      summarise(section, "  main-thread CPU time per pointer move", "ms", drags.map((d) => d.cpuMsPerMove), "the main thread's own CPU time (ThreadTime): less moved by other load on the machine"),
       summarise(section, "script time per pointer move", "ms", drags.map((d) => d.scriptMsPerMove)),
       summarise(section, "pointermove listener time per move", "ms", drags.map((d) => d.listenerMsPerMove), "the page's window pointermove listeners alone"),
       summarise(section, "animation frames during the drag", "count", drags.map((d) => d.frames)),

@@ -7,8 +7,9 @@
 // host's Google Benchmark of the scheme handler), engine (Node), page
 // (headless Chromium over build/solitaire-serve), window (build/solitaire,
 // Debian's aisleriot and the bench's floor page under Xvfb: start-up, memory,
-// frame strips), fireworks (their frame rate in the game's own engine, through
-// solitaire-automation and WebKitWebDriver). Run counts can be lowered through the
+// frame strips), drag (frame intervals while a card is dragged in the game's own
+// engine) and fireworks (their frame rate there), both through
+// solitaire-automation and WebKitWebDriver. Run counts can be lowered through the
 // BENCH_* variables read by each section; BENCH_SECTIONS=page,window (a
 // comma-separated list of section names) runs only those.
 import { execFileSync } from "node:child_process";
@@ -18,6 +19,7 @@ import { join, resolve } from "node:path";
 import { launchBrowser } from "../e2e/harness";
 import { setup as startDisplay, teardown as stopDisplay } from "../webkit/display";
 import { measureBundle } from "./bundleFigures";
+import { measureDragInWebkit } from "./dragWebkit";
 import { measureFireworksInWebkit } from "./fireworksWebkit";
 import { formatTable, type Figure } from "./figures";
 import { measureLayout, measurePage, type BoardLayout, type PageResults } from "./pageBench";
@@ -67,7 +69,7 @@ function engineFigures(): Figure[] {
   return JSON.parse(output) as Figure[];
 }
 
-const sectionNames = ["bundle", "scheme", "engine", "page", "window", "fireworks"] as const;
+const sectionNames = ["bundle", "scheme", "engine", "page", "window", "drag", "fireworks"] as const;
 
 /** The sections to run: all, or those named in BENCH_SECTIONS. */
 function chosenSections(): Set<string> {
@@ -121,19 +123,17 @@ async function main(): Promise<void> {
     failures.push("window: skipped, it clicks where the board's controls are and they were not found");
   }
 
-  if (chosen.has("fireworks")) {
-    add(
-      await section("fireworks in WebKit", failures, async () => {
-        // A virtual X server of its own, as the WebKit test suite has.
-        await startDisplay();
-        try {
-          return await measureFireworksInWebkit();
-        } finally {
-          await stopDisplay();
-        }
-      }),
-    );
-  }
+  // Each WebKit section on a virtual X server of its own, as the WebKit test suite has.
+  const inWebkit = (measure: () => Promise<Figure[]>) => async () => {
+    await startDisplay();
+    try {
+      return await measure();
+    } finally {
+      await stopDisplay();
+    }
+  };
+  if (chosen.has("drag")) add(await section("drag in WebKit", failures, inWebkit(() => measureDragInWebkit())));
+  if (chosen.has("fireworks")) add(await section("fireworks in WebKit", failures, inWebkit(() => measureFireworksInWebkit())));
 
   const seconds = (Date.now() - started) / 1000;
   const environment = {

@@ -321,6 +321,45 @@ describe("the floating layer", () => {
     expect(await columnCards(page, 4)).toEqual(["▒", "▒", "▒", "▒", "5♠"]);
     await closeBoard(page);
   });
+
+  test("moves between two frames: the mark follows the last one, and a release among them drops where it is", async () => {
+    const page = await openBoard(session.browser, session.server.url, { draws: runsDeal });
+    await trackPointerIds(page);
+    await press(page, await grabPoint(cardBox(page, "8♥")));
+    await page.mouse.move(outside.x, outside.y, { steps: 2 });
+    const pointerId = await pointerIdOf(page);
+    const [nine, eight, six] = await Promise.all([centre(column(page, 0)), centre(column(page, 5)), centre(column(page, 3))]);
+
+    // Within one task, so no frame runs between the events.
+    const burst = (points: { x: number; y: number }[], release: boolean) =>
+      page.evaluate(
+        async ({ points, release, pointerId }) => {
+          const marked = () =>
+            [...document.querySelectorAll(".dropzone-hover")].map((zone) => zone.getAttribute("data-column"));
+          for (const { x, y } of points) {
+            window.dispatchEvent(new PointerEvent("pointermove", { pointerId, clientX: x, clientY: y, bubbles: true }));
+          }
+          const last = points[points.length - 1]!;
+          if (release) {
+            window.dispatchEvent(new PointerEvent("pointerup", { pointerId, clientX: last.x, clientY: last.y, bubbles: true }));
+          }
+          const beforeFrame = marked();
+          await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+          return { beforeFrame, afterFrame: marked() };
+        },
+        { points, release, pointerId },
+      );
+
+    expect(await burst([nine, eight, six], false)).toEqual({ beforeFrame: [], afterFrame: ["3"] });
+    // 8♥ fits only on 9♠: the release over column 0 moves it, though no
+    // frame has marked that column.
+    expect(await burst([eight, six, nine], true)).toEqual({ beforeFrame: [], afterFrame: [] });
+    expect(await columnCards(page, 0)).toEqual(["9♠", "8♥"]);
+    expect(await columnCards(page, 1)).toEqual(["▒"]);
+    expect((await layerState(page))?.display).toBe("none");
+    await page.mouse.up();
+    await closeBoard(page);
+  });
 });
 
 describe("drags that end without a release", () => {

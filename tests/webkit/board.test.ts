@@ -89,13 +89,17 @@ describe("a chosen deal, played step by step", () => {
 
   test("a card dragged onto a legal column moves there; the zone under the pointer is marked during the drag", async () => {
     await game.dragTo(await game.grabPoint("8♥"), await game.centre(column(0)));
-    const during = await game.session.execute<{ hovered: string[]; hidden: boolean; layer: string[] }>(
-      `const layer = [...document.body.children].find((child) => child.style?.zIndex === "9999");
-       return {
-         hovered: [...document.querySelectorAll(".dropzone-hover")].map((zone) => zone.dataset.dropzone + zone.dataset.column),
-         hidden: !document.querySelector('[data-dropzone="tableau"] img[alt="8♥"]'),
-         layer: [...layer.querySelectorAll("img")].filter((image) => image.style.display !== "none").map((image) => image.src),
-       };`,
+    // Read after a frame: the mark follows the pointer once per frame.
+    const during = await game.session.executeAsync<{ hovered: string[]; hidden: boolean; layer: string[] }>(
+      `const done = arguments[arguments.length - 1];
+       requestAnimationFrame(() => {
+         const layer = [...document.body.children].find((child) => child.style?.zIndex === "9999");
+         done({
+           hovered: [...document.querySelectorAll(".dropzone-hover")].map((zone) => zone.dataset.dropzone + zone.dataset.column),
+           hidden: !document.querySelector('[data-dropzone="tableau"] img[alt="8♥"]'),
+           layer: [...layer.querySelectorAll("img")].filter((image) => image.style.display !== "none").map((image) => image.src),
+         });
+       });`,
     );
     expect(during.hovered).toEqual(["tableau0"]);
     expect(during.hidden).toBe(true);

@@ -79,14 +79,25 @@ export class Game {
     private readonly scratch: string,
   ) {}
 
-  /** Starts the game under `driver`; with `draws`, Math.random returns them (see randomSteering). */
-  static async open(driver: Driver, draws?: readonly number[] | number, binary = automationBinary): Promise<Game> {
+  /**
+   * Starts the game under `driver`; with `draws`, Math.random returns them
+   * (see randomSteering). `startScript` runs in the page before its own
+   * scripts too, after the steering: a way to watch the page without hooks
+   * in the bundle.
+   */
+  static async open(
+    driver: Driver,
+    draws?: readonly number[] | number,
+    binary = automationBinary,
+    startScript?: string,
+  ): Promise<Game> {
     if (!existsSync(binary)) throw new Error(`${binary} is missing: run make build`);
     const scratch = mkdtempSync(join(tmpdir(), "solitaire-webkit-"));
     const args = ["--automation"];
-    if (draws !== undefined) {
-      const script = join(scratch, "deal.js");
-      writeFileSync(script, randomSteering(draws));
+    const scripts = [...(draws !== undefined ? [randomSteering(draws)] : []), ...(startScript !== undefined ? [startScript] : [])];
+    if (scripts.length > 0) {
+      const script = join(scratch, "start.js");
+      writeFileSync(script, scripts.join("\n"));
       args.push(`--document-start-script=${script}`);
     }
     const game = new Game(await Session.create(driver, binary, args), scratch);

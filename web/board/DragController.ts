@@ -67,8 +67,9 @@ export class DragController {
   /** The face each pool image last loaded, so a repeat drag fetches nothing. */
   private readonly loaded = new WeakMap<HTMLImageElement, string>();
   private pendingFrame: number | null = null;
-  private x = 0;
-  private y = 0;
+  /** The latest pointer position, in viewport px; the next frame acts on it. */
+  private pointerX = 0;
+  private pointerY = 0;
   private hovered: Element | null = null;
 
   constructor(private readonly store: DragStore) {}
@@ -121,7 +122,8 @@ export class DragController {
     layer.style.display = "block";
 
     // Placed at once, so the grabbed card's image covers the pressed box exactly.
-    this.follow(event.clientX, event.clientY);
+    this.pointerX = event.clientX;
+    this.pointerY = event.clientY;
     this.applyPosition();
 
     window.addEventListener("pointermove", this.onMove);
@@ -147,16 +149,33 @@ export class DragController {
     return this.layer;
   }
 
-  private follow(clientX: number, clientY: number): void {
+  private applyPosition(): void {
     const drag = this.drag as CurrentDrag;
-    this.x = clientX - drag.offsetX;
-    this.y = clientY - drag.offsetY;
+    const x = this.pointerX - drag.offsetX;
+    const y = this.pointerY - drag.offsetY;
+    if (this.layer !== null) this.layer.style.transform = `translate3d(${x}px, ${y}px, 0)`;
   }
 
-  private readonly applyPosition = (): void => {
+  // Once per frame, for the latest point only: the zone under it is marked
+  // and the layer follows it. Neither can show before the next paint, so doing
+  // either for every move (a mouse may report several a frame) is wasted. The
+  // hit test comes first, while the page is still laid out from the last
+  // frame; after the layer's write it would make the engine bring style and
+  // layout up to date in the middle of the callback, only to do it again for
+  // the paint.
+  private readonly onFrame = (): void => {
     this.pendingFrame = null;
-    if (this.layer !== null) this.layer.style.transform = `translate3d(${this.x}px, ${this.y}px, 0)`;
+    if (this.drag === null) return;
+    this.markZone(dropZoneAt(this.pointerX, this.pointerY));
+    this.applyPosition();
   };
+
+  private markZone(zone: Element | null): void {
+    if (zone === this.hovered) return;
+    this.hovered?.classList.remove("dropzone-hover");
+    this.hovered = zone;
+    zone?.classList.add("dropzone-hover");
+  }
 
   /** Events of another pointer (a second finger) leave the drag alone. */
   private isOtherPointer(event: PointerEvent): boolean {
@@ -164,17 +183,12 @@ export class DragController {
     return own !== undefined && event.pointerId !== own;
   }
 
+  // A move only records where the pointer is; the frame does the rest.
   private readonly onMove = (event: PointerEvent): void => {
     if (this.drag === null || this.isOtherPointer(event)) return;
-    // Any number of moves between two frames only overwrite the position.
-    this.follow(event.clientX, event.clientY);
-    if (this.pendingFrame === null) this.pendingFrame = requestAnimationFrame(this.applyPosition);
-
-    const zone = dropZoneAt(event.clientX, event.clientY);
-    if (zone === this.hovered) return;
-    this.hovered?.classList.remove("dropzone-hover");
-    this.hovered = zone;
-    zone?.classList.add("dropzone-hover");
+    this.pointerX = event.clientX;
+    this.pointerY = event.clientY;
+    if (this.pendingFrame === null) this.pendingFrame = requestAnimationFrame(this.onFrame);
   };
 
   private readonly onRelease = (event: PointerEvent): void => {
@@ -201,8 +215,7 @@ export class DragController {
     // The move comes before the ids are cleared, so a moved card never shows
     // for a moment in the pile it left.
     if (zone !== null) store.moveCards({ cards: drag.cards, from: drag.source, to: pileOfZone(zone) });
-    this.hovered?.classList.remove("dropzone-hover");
-    this.hovered = null;
+    this.markZone(null);
     store.clearDraggingIds();
     window.removeEventListener("pointermove", this.onMove);
     window.removeEventListener("pointerup", this.onRelease);

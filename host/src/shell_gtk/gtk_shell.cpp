@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app_scheme.h"
+#include "bridge_message.h"
 #include "log.h"
 #include "web_engine.h"
 
@@ -112,14 +113,6 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
         webkit_policy_decision_ignore(decision);
     }
     return TRUE;
-}
-
-// Reads a string property of a script message object.
-std::optional<std::string> stringProperty(JSCValue* object, const char* name) {
-    GObjectPtr<JSCValue> value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-    if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-    GCharPtr text(jsc_value_to_string(value.get()));
-    return std::string(text.get());
 }
 
 // Waits (briefly) until the web view's helper processes, which this process
@@ -426,46 +419,24 @@ void GtkShell::onScriptMessage(Window& win, JSCValue* message, WebKitScriptMessa
         webkit_script_message_reply_return_error_message(reply, "the window is closing");
         return;
     }
-    if (!jsc_value_is_object(message)) {
-        webkit_script_message_reply_return_error_message(
-            reply, "a command is an object {family, command, args}");
-        return;
-    }
-    const auto family = stringProperty(message, "family");
-    const auto command = stringProperty(message, "command");
-    if (!family || !command) {
-        webkit_script_message_reply_return_error_message(
-            reply, "a command needs the strings `family` and `command`");
-        return;
-    }
-
-    CommandRequest request;
-    request.windowLabel = win.config.label;
-    // The bridge trusts the origin of the document shown, not anything the
-    // message says about itself.
+    // The message goes to the bridge as JSON text, checked by the same code
+    // on every platform. A value with no JSON form (undefined, a function, a
+    // cycle) leaves an exception behind, which must not outlive this call.
+    JSCContext* js = jsc_value_get_context(message);
+    const GCharPtr json(jsc_value_to_json(message, 0));
+    jsc_context_clear_exception(js);
     const char* uri = webkit_web_view_get_uri(win.view);
-    request.origin = originOf(uri != nullptr ? uri : "");
-    request.family = *family;
-    request.command = *command;
-    auto args = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
-    if (args && jsc_value_is_object(args.get())) {
-        GStrv names = jsc_value_object_enumerate_properties(args.get());
-        for (GStrv name = names; name != nullptr && *name != nullptr; ++name) {
-            auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(args.get(), *name));
-            if (value && jsc_value_is_number(value.get())) {
-                request.numbers[*name] = jsc_value_to_double(value.get());
-            }
-        }
-        g_strfreev(names);
-    }
-
-    Result<std::string> answer = win.bridge->handle(request);
+    const BridgeMessage posted{
+        .windowLabel = win.config.label,
+        .documentUrl = uri != nullptr ? uri : "",
+        .json = json ? std::optional<std::string_view>(json.get()) : std::nullopt,
+    };
+    Result<std::string> answer = answerBridgeMessage(*win.bridge, posted);
     if (!answer) {
         logDebug([&] { return answer.error().message; });
         webkit_script_message_reply_return_error_message(reply, answer.error().message.c_str());
         return;
     }
-    JSCContext* js = jsc_value_get_context(message);
     auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(js, answer->c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
 }

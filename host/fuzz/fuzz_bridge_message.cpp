@@ -1,7 +1,7 @@
 // Arbitrary messages of the page through the bridge, as the shell hands them
 // over: from any window label and any document URL, JSON or not. An input is
 // "label\nurl\nmessage"; with fewer than two line breaks the message has no
-// JSON form. Each input runs against an open and a closed window. Beyond the
+// JSON form. An answered call is also made to a closed window. Beyond the
 // sanitizers' checks, it aborts when an answer breaks what the shell relies
 // on: only the main window's own pages get an answer, every answer is JSON
 // the page can read, every refusal is UTF-8 text, and nothing is done for a
@@ -36,7 +36,8 @@ const AppContext& context() {
     return built;
 }
 
-void answer(const BridgeMessage& message, bool closed) {
+// True when the call got an answer.
+bool answer(const BridgeMessage& message, bool closed) {
     test::FakeShell shell;
     shell.closed = closed;
     CommandBridge bridge(context(), shell);
@@ -54,6 +55,7 @@ void answer(const BridgeMessage& message, bool closed) {
         check(shell.maximizeToggles == 0, "a refused call does nothing");
     }
     check(shell.maximizeToggles <= 1, "one call, at most one toggle");
+    return answered.ok();
 }
 
 }  // namespace
@@ -71,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         message.documentUrl = input.substr(firstBreak + 1, secondBreak - firstBreak - 1);
         message.json = input.substr(secondBreak + 1);
     }
-    answer(message, false);
-    answer(message, true);
+    // A closed window changes only answers that reach the shell.
+    if (answer(message, false)) answer(message, true);
 
     // What the parser reads, the bridge's writer writes back the same.
     if (message.json) {

@@ -61,14 +61,14 @@ package: build
 bench: build
 	npx jiti tests/bench/run.ts
 
-# The libFuzzer target over the scheme handler (clang, ASan and UBSan), run
-# for FUZZ_SECONDS; inputs it finds are kept in build/fuzz/corpus.
+# The libFuzzer targets (clang, ASan and UBSan): URLs through the scheme
+# handler and the page's messages through the command bridge. Both run at
+# once, one per core, each for FUZZ_SECONDS; inputs they find are kept in
+# build/fuzz/corpus/<target>.
 FUZZ_BUILD := build/fuzz
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	cmake -S host -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSOLITAIRE_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j2 --target fuzz_serve_request
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/fuzz/fuzz_serve_request -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	  -dict=host/fuzz/url.dict $(FUZZ_BUILD)/corpus host/fuzz/corpus
+	cmake --build $(FUZZ_BUILD) -j2 --target fuzz_serve_request fuzz_bridge_message
+	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -3,7 +3,10 @@
 // page load waits for.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "app_bundle.h"
 #include "asset_server.h"
@@ -31,6 +34,32 @@ const std::string& largestKey() {
     return key;
 }
 
+// The key whose request takes longest: each key's median of a few calls.
+const std::string& slowestKey() {
+    static const std::string key = [] {
+        const AssetBundle& bundle = appBundle();
+        std::string slowest;
+        double slowestTime = -1;
+        for (std::size_t i = 0; i < bundle.size(); ++i) {
+            const std::string url = kOrigin + std::string(bundle.keyAt(i));
+            std::vector<double> times;
+            for (int run = 0; run < 9; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                AppResponse response = serveAppRequest(bundle, url);
+                benchmark::DoNotOptimize(response.body.data());
+                times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            }
+            std::nth_element(times.begin(), times.begin() + 4, times.end());
+            if (times[4] > slowestTime) {
+                slowestTime = times[4];
+                slowest = bundle.keyAt(i);
+            }
+        }
+        return slowest;
+    }();
+    return key;
+}
+
 void serve(benchmark::State& state, const std::string& url) {
     const AssetBundle& bundle = appBundle();
     std::size_t bytes = 0;
@@ -48,7 +77,26 @@ void BM_ServeLargestAsset(benchmark::State& state) {
     state.SetLabel(largestKey());
     serve(state, kOrigin + largestKey());
 }
+void BM_ServeSlowestAsset(benchmark::State& state) {
+    state.SetLabel(slowestKey());
+    serve(state, kOrigin + slowestKey());
+}
 void BM_ServeMissFallingBackToHome(benchmark::State& state) { serve(state, kOrigin + "/no-such-page/"); }
+
+// Every key of the bundle requested once, as a page load with a cold cache
+// asks for most of them.
+void BM_ServeEveryAsset(benchmark::State& state) {
+    const AssetBundle& bundle = appBundle();
+    std::vector<std::string> urls;
+    for (std::size_t i = 0; i < bundle.size(); ++i) urls.push_back(kOrigin + std::string(bundle.keyAt(i)));
+    for (auto _ : state) {
+        for (const std::string& url : urls) {
+            AppResponse response = serveAppRequest(bundle, url);
+            benchmark::DoNotOptimize(response.body.data());
+        }
+    }
+    state.counters["requests"] = static_cast<double>(urls.size());
+}
 
 // The index alone: one hash and one key comparison.
 void BM_IndexLookup(benchmark::State& state) {
@@ -58,8 +106,10 @@ void BM_IndexLookup(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ServeHomeDocument);
-BENCHMARK(BM_ServeLargestAsset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServeLargestAsset)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServeSlowestAsset)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ServeMissFallingBackToHome);
+BENCHMARK(BM_ServeEveryAsset)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IndexLookup);
 
 }  // namespace

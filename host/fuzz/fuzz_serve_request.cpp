@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "asset_lookup.h"
 #include "asset_path.h"
 #include "asset_server.h"
 #include "content_type.h"
@@ -52,19 +51,27 @@ void checkKey(std::string_view candidate) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string url = "solitaire://localhost" + std::string(input);
 
-    // As a whole URL (mostly of another origin), and as the part after the
-    // application's origin, which reaches the lookup.
-    checkAnswer(serveAppRequest(test::fixtureBundle(), input), true);
-    checkAnswer(serveAppRequest(test::fixtureBundle(), "solitaire://localhost" + input), true);
-    checkAnswer(serveAppRequest(test::noIndexBundle(), "solitaire://localhost" + input), false);
-
-    auto found = lookupAsset(test::noIndexBundle(), input);
-    const std::string& path = found ? found->path : found.error().path;
-    check(lossyUtf8(path) == path, "normalised path is valid UTF-8");
+    // The part after the application's origin reaches the lookup, over a
+    // bundle with a home page and one without.
+    checkAnswer(serveAppRequest(test::fixtureBundle(), url), true);
+    const AppResponse missing = serveAppRequest(test::noIndexBundle(), url);
+    checkAnswer(missing, false);
+    if (missing.status == 500) {
+        std::string_view path(reinterpret_cast<const char*>(missing.body.data()), missing.body.size());
+        path.remove_prefix(std::string_view("asset not found: ").size());
+        check(isValidUtf8(path), "normalised path is valid UTF-8");
+        checkKey(path);
+    }
+    // As a whole URL: one that does not start with the origin is answered
+    // with the home page whatever follows, so only those that start like it
+    // are worth the call.
+    if (input.starts_with("solitaire")) {
+        checkAnswer(serveAppRequest(test::fixtureBundle(), input), true);
+    }
     checkKey(input);
-    checkKey(path);
 
     (void)sniffContentType({data, size});
     return 0;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "bundle_hash.h"
+#include "stored_brotli.h"
 
 namespace solitaire::bundle {
 namespace fs = std::filesystem;
@@ -141,6 +142,20 @@ Result<Bytes> compressBrotli(std::span<const std::uint8_t> input, CompressionOpt
     return out;
 }
 
+Result<EncodedBlob> encodeBlob(std::span<const std::uint8_t> input, CompressionOptions options) {
+    auto compressed = compressBrotli(input, options);
+    if (!compressed) return fail(compressed.error());
+    const std::size_t compressedLength = compressed->size();
+    const std::uint64_t size = input.size();
+    const std::uint64_t saved = size > compressedLength ? size - compressedLength : 0;
+    const auto percent = static_cast<std::uint64_t>(std::max(0, options.storeBelowSavingPercent));
+    const bool worthDecoding = size > 0 && saved * 100 >= size * percent;
+    if (worthDecoding) return EncodedBlob{std::move(*compressed), false, compressedLength};
+    auto stored = storeBrotli(input, options.windowBits);
+    if (!stored) return fail(stored.error());
+    return EncodedBlob{std::move(*stored), true, compressedLength};
+}
+
 Result<BuiltBundle> buildBundle(const std::vector<SourceFile>& files, CompressionOptions options) {
     BuiltBundle built;
     std::vector<std::string_view> keys;
@@ -153,7 +168,7 @@ Result<BuiltBundle> buildBundle(const std::vector<SourceFile>& files, Compressio
     std::uint64_t keyBytes = 0;
     for (const auto& file : files) {
         built.entries.push_back({static_cast<std::uint32_t>(keyBytes),
-                                 static_cast<std::uint32_t>(file.key.size()), 0, 0});
+                                 static_cast<std::uint32_t>(file.key.size()), 0, 0, 0});
         keyBytes += file.key.size();
         if (keyBytes > kLimit) return fail("keys exceed 4 GiB");
         built.data.insert(built.data.end(), file.key.begin(), file.key.end());
@@ -163,6 +178,8 @@ Result<BuiltBundle> buildBundle(const std::vector<SourceFile>& files, Compressio
     std::map<std::string_view, std::size_t> blobOfContent;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const Bytes& content = files[i].content;
+        if (content.size() > kLimit) return fail(files[i].key + ": file exceeds 4 GiB");
+        built.entries[i].fileLength = static_cast<std::uint32_t>(content.size());
         built.decompressedBytes += content.size();
         std::string_view contentView(reinterpret_cast<const char*>(content.data()), content.size());
         if (auto same = blobOfContent.find(contentView); same != blobOfContent.end()) {
@@ -170,14 +187,20 @@ Result<BuiltBundle> buildBundle(const std::vector<SourceFile>& files, Compressio
             built.entries[i].blobLength = built.entries[same->second].blobLength;
             continue;
         }
-        auto blob = compressBrotli(content, options);
+        auto blob = encodeBlob(content, options);
         if (!blob) return fail(files[i].key + ": " + blob.error().message);
-        if (built.data.size() + blob->size() > kLimit) return fail("bundle exceeds 4 GiB");
+        const Bytes& bytes = blob->bytes;
+        if (built.data.size() + bytes.size() > kLimit) return fail("bundle exceeds 4 GiB");
         built.entries[i].blobOffset = static_cast<std::uint32_t>(built.data.size());
-        built.entries[i].blobLength = static_cast<std::uint32_t>(blob->size());
-        built.data.insert(built.data.end(), blob->begin(), blob->end());
-        built.compressedBytes += blob->size();
+        built.entries[i].blobLength = static_cast<std::uint32_t>(bytes.size());
+        built.data.insert(built.data.end(), bytes.begin(), bytes.end());
+        built.compressedBytes += bytes.size();
         ++built.blobCount;
+        if (blob->stored) {
+            ++built.storedBlobCount;
+            built.storedBytes += bytes.size();
+            built.storedBytesIfCompressed += blob->compressedLength;
+        }
         blobOfContent.emplace(contentView, i);
     }
     return built;
@@ -192,6 +215,11 @@ std::string summaryLine(const BuiltBundle& bundle) {
     line << bundle.entries.size() << " entries, " << bundle.blobCount << " blobs, "
          << bundle.compressedBytes << " compressed bytes, " << bundle.decompressedBytes
          << " decompressed bytes";
+    if (bundle.storedBlobCount > 0) {
+        line << "; " << bundle.storedBlobCount << " blobs stored uncompressed, "
+             << bundle.storedBytes << " bytes, " << bundle.storedBytesIfCompressed
+             << " compressed";
+    }
     return line.str();
 }
 
@@ -225,7 +253,7 @@ std::string generateIndexSource(const BuiltBundle& bundle, std::string_view func
     };
     list("solitaire::BundleEntry", "kEntries", bundle.entries, [&src](const BundleEntry& e) {
         src << "{" << e.keyOffset << "u, " << e.keyLength << "u, " << e.blobOffset << "u, "
-            << e.blobLength << "u}";
+            << e.blobLength << "u, " << e.fileLength << "u}";
     });
     list("std::uint32_t", "kPilots", bundle.index.pilots, [&src](std::uint32_t v) { src << v << "u"; });
     list("std::uint32_t", "kSlots", bundle.index.slots, [&src](std::uint32_t v) { src << v << "u"; });

@@ -37,6 +37,9 @@ Result<PerfectHash> buildPerfectHash(const std::vector<std::string_view>& keys);
 struct CompressionOptions {
     int quality = 11;
     int windowBits = 22;
+    // A file that compression shrinks by less than this share of its size is
+    // stored instead (see encodeBlob).
+    int storeBelowSavingPercent = 10;
 };
 
 struct BuiltBundle {
@@ -46,12 +49,31 @@ struct BuiltBundle {
     std::size_t blobCount = 0;
     std::uint64_t compressedBytes = 0;    // sum over distinct blobs
     std::uint64_t decompressedBytes = 0;  // sum over all entries
+    // Blobs of uncompressed meta-blocks, their bytes, and the bytes they
+    // would take compressed: what storing them costs.
+    std::size_t storedBlobCount = 0;
+    std::uint64_t storedBytes = 0;
+    std::uint64_t storedBytesIfCompressed = 0;
 
     // A view of this bundle; valid while *this lives and is not changed.
     AssetBundle view() const;
 };
 
 Result<Bytes> compressBrotli(std::span<const std::uint8_t> input, CompressionOptions options);
+
+struct EncodedBlob {
+    Bytes bytes;
+    bool stored = false;           // uncompressed meta-blocks
+    std::size_t compressedLength = 0;  // the compressed stream's length either way
+};
+
+// The blob of one file, always a standard Brotli stream. Compressed, unless
+// that saves less than `storeBelowSavingPercent` of the file: then its bytes
+// are stored as they are (storeBrotli). Decoding a compressed stream costs
+// time for every byte it puts out, and files that barely compress (images
+// and fonts that are compressed already) pay that in full for almost no
+// bytes saved, where a stored stream decodes at the speed of a copy.
+Result<EncodedBlob> encodeBlob(std::span<const std::uint8_t> input, CompressionOptions options);
 
 // Files with byte-identical content share one blob. Keys must be distinct.
 Result<BuiltBundle> buildBundle(const std::vector<SourceFile>& files, CompressionOptions options = {});

@@ -1,5 +1,6 @@
-// Bundle figures: what the bundle tool reports for the export in out/, and
-// the bytes of each kind of file: raw (every entry, as the tool's
+// Bundle figures: what the bundle tool reports for the export in out/ (also
+// the blobs it stores uncompressed, and what compressing them would have
+// saved), and the bytes of each kind of file: raw (every entry, as the tool's
 // decompressed total counts them) and Brotli-compressed with the tool's
 // settings (quality 11, 4 MiB window), identical files once, as the bundle
 // stores a blob once.
@@ -46,8 +47,16 @@ function brotliSize(content: Buffer): number {
   }).length;
 }
 
+interface ToolSummary {
+  entries: number;
+  blobs: number;
+  compressed: number;
+  decompressed: number;
+  stored: { blobs: number; bytes: number; ifCompressed: number };
+}
+
 /** The tool's own summary of a bundle built from `exportDir`. */
-function toolSummary(tool: string, exportDir: string): { entries: number; blobs: number; compressed: number; decompressed: number } {
+function toolSummary(tool: string, exportDir: string): ToolSummary {
   const scratch = mkdtempSync(join(tmpdir(), "bench-bundle-"));
   try {
     const line = execFileSync(tool, ["--input", exportDir, "--output", scratch, "--name", "bench_bundle", "--function", "bench::bundle"], {
@@ -56,7 +65,14 @@ function toolSummary(tool: string, exportDir: string): { entries: number; blobs:
     const match = /(\d+) entries, (\d+) blobs, (\d+) compressed bytes, (\d+) decompressed bytes/.exec(line);
     if (!match) throw new Error(`unexpected bundle tool output: ${line.trim()}`);
     const [, entries, blobs, compressed, decompressed] = match.map(Number) as number[];
-    return { entries: entries!, blobs: blobs!, compressed: compressed!, decompressed: decompressed! };
+    const stored = /(\d+) blobs stored uncompressed, (\d+) bytes, (\d+) compressed/.exec(line)?.slice(1).map(Number) ?? [0, 0, 0];
+    return {
+      entries: entries!,
+      blobs: blobs!,
+      compressed: compressed!,
+      decompressed: decompressed!,
+      stored: { blobs: stored[0]!, bytes: stored[1]!, ifCompressed: stored[2]! },
+    };
   } finally {
     rmSync(scratch, { recursive: true, force: true });
   }
@@ -69,6 +85,14 @@ export function measureBundle(tool: string, exportDir: string): Figure[] {
     exact(section, "blobs", "count", summary.blobs, "distinct contents"),
     exact(section, "compressed", "bytes", summary.compressed),
     exact(section, "decompressed", "bytes", summary.decompressed),
+    exact(section, "stored uncompressed", "count", summary.stored.blobs, "files compression barely shrinks, kept as uncompressed meta-blocks"),
+    exact(
+      section,
+      "stored uncompressed",
+      "bytes",
+      summary.stored.bytes,
+      `${(summary.stored.bytes - summary.stored.ifCompressed).toLocaleString("en-US")} more than compressed (${summary.stored.ifCompressed.toLocaleString("en-US")})`,
+    ),
   ];
 
   const byKind = new Map<string, { files: number; raw: number; brotli: number; seen: Set<string> }>();

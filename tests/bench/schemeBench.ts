@@ -14,6 +14,7 @@ interface BenchmarkRun {
   iterations: number;
   label?: string;
   body_bytes?: number;
+  requests?: number;
 }
 
 const toMicroseconds = { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 } as const;
@@ -21,7 +22,9 @@ const toMicroseconds = { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 } as const;
 const described: Record<string, string> = {
   BM_ServeHomeDocument: "request: home document (/)",
   BM_ServeLargestAsset: "request: largest asset",
+  BM_ServeSlowestAsset: "request: slowest asset",
   BM_ServeMissFallingBackToHome: "request: fallback miss",
+  BM_ServeEveryAsset: "requests: every asset once",
   BM_IndexLookup: "index lookup alone",
 };
 
@@ -42,6 +45,7 @@ export function measureScheme(binary: string): Figure[] {
     const details = [
       first.label,
       first.body_bytes !== undefined ? `${first.body_bytes.toLocaleString("en-US")} body bytes` : undefined,
+      first.requests !== undefined ? `${first.requests} requests` : undefined,
       `${name}, ${first.iterations} iterations a repetition`,
     ].filter(Boolean);
     return summarise(

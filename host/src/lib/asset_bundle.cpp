@@ -2,8 +2,6 @@
 
 #include <brotli/decode.h>
 
-#include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 
@@ -12,49 +10,31 @@
 namespace solitaire {
 namespace {
 
-constexpr std::size_t kChunk = 4096;
-
 struct DecoderDeleter {
     void operator()(BrotliDecoderState* state) const noexcept { BrotliDecoderDestroyInstance(state); }
 };
 
 }  // namespace
 
-std::optional<Bytes> decompressBlob(std::span<const std::uint8_t> blob) {
+std::optional<Bytes> decompressBlob(std::span<const std::uint8_t> blob, std::size_t length) {
     std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
     if (!decoder) return std::nullopt;
 
-    Bytes out;
-    out.reserve(blob.size());
-    std::array<std::uint8_t, kChunk> window;
-    std::size_t consumed = 0;
-
-    for (;;) {
-        // Feed at most one chunk of input per call, as the decoder asks for it.
-        std::size_t inLength = std::min(kChunk, blob.size() - consumed);
-        const std::uint8_t* in = blob.data() + consumed;
-        const std::uint8_t* inStart = in;
-        BrotliDecoderResult result;
-        do {
-            std::size_t outLength = window.size();
-            std::uint8_t* next = window.data();
-            result = BrotliDecoderDecompressStream(decoder.get(), &inLength, &in, &outLength, &next,
-                                                   nullptr);
-            out.insert(out.end(), window.data(), next);
-        } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
-        consumed += static_cast<std::size_t>(in - inStart);
-
-        if (result == BROTLI_DECODER_RESULT_SUCCESS) {
-            // Bytes after the end of the stream mean the blob is not what the
-            // builder wrote.
-            if (consumed != blob.size() || inLength != 0) return std::nullopt;
-            return out;
-        }
-        if (result == BROTLI_DECODER_RESULT_ERROR) return std::nullopt;
-        // NEEDS_MORE_INPUT: a truncated stream once the blob is used up.
-        if (consumed == blob.size()) return std::nullopt;
-    }
+    // The index knows every file's length, so the decoder writes once into a
+    // buffer of that size: no growth, no copy through a window of our own.
+    Bytes out(length);
+    std::size_t inLength = blob.size();
+    const std::uint8_t* in = blob.data();
+    std::size_t outLength = out.size();
+    std::uint8_t* next = out.data();
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.get(), &inLength, &in, &outLength, &next, nullptr);
+    // Anything else is a stream that is not what the builder wrote: damaged,
+    // cut short (more input wanted), longer than the file (more output
+    // wanted), shorter (room left) or followed by stray bytes.
+    if (result != BROTLI_DECODER_RESULT_SUCCESS || outLength != 0 || inLength != 0) return std::nullopt;
+    return out;
 }
 
 const BundleEntry* AssetBundle::find(std::string_view key) const noexcept {
@@ -75,7 +55,7 @@ const BundleEntry* AssetBundle::find(std::string_view key) const noexcept {
 std::optional<Bytes> AssetBundle::get(std::string_view key) const {
     const BundleEntry* entry = find(key);
     if (!entry) return std::nullopt;
-    return decompressBlob(data_.subspan(entry->blobOffset, entry->blobLength));
+    return decompressBlob(data_.subspan(entry->blobOffset, entry->blobLength), entry->fileLength);
 }
 
 std::string_view AssetBundle::keyAt(std::size_t index) const noexcept {

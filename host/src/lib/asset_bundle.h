@@ -17,13 +17,15 @@ namespace solitaire {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// One key and its blob, as offsets into the bundle's packed data. Entries of
-// byte-identical files share a blob range.
+// One key and its blob, as offsets into the bundle's packed data, and the
+// length of the file the blob decompresses to. Entries of byte-identical
+// files share a blob range.
 struct BundleEntry {
     std::uint32_t keyOffset;
     std::uint32_t keyLength;
     std::uint32_t blobOffset;
     std::uint32_t blobLength;
+    std::uint32_t fileLength;
 };
 
 class AssetBundle {
@@ -36,8 +38,8 @@ public:
         : data_(data), entries_(entries), seed_(seed), pilots_(pilots), slots_(slots) {}
 
     // The decompressed bytes of `key` (exact, case-sensitive), or nothing when
-    // no entry has that key or its blob does not decompress. Decompresses
-    // afresh on every call.
+    // no entry has that key or its blob does not decompress to exactly the
+    // entry's file length. Decompresses afresh on every call.
     std::optional<Bytes> get(std::string_view key) const;
 
     // The index entry of `key`, or nullptr. No decompression.
@@ -55,8 +57,9 @@ private:
     std::span<const std::uint32_t> slots_;
 };
 
-// Decompresses one standard Brotli stream. Nothing when the stream is
-// corrupt, truncated, or followed by stray bytes.
-std::optional<Bytes> decompressBlob(std::span<const std::uint8_t> blob);
+// Decompresses one standard Brotli stream that holds `length` bytes, in one
+// call straight into the returned buffer. Nothing when the stream is corrupt,
+// truncated, followed by stray bytes, or holds any other number of bytes.
+std::optional<Bytes> decompressBlob(std::span<const std::uint8_t> blob, std::size_t length);
 
 }  // namespace solitaire

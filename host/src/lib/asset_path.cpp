@@ -34,6 +34,29 @@ bool secondByteFits(unsigned char lead, unsigned char next) noexcept {
     }
 }
 
+struct Sequence {
+    std::size_t length;  // bytes taken
+    bool wellFormed;     // false: those bytes are one maximal ill-formed subpart
+};
+
+// The sequence that starts at `i`.
+Sequence sequenceAt(std::string_view bytes, std::size_t i) noexcept {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) return {1, true};
+    const int length = sequenceLength(lead);
+    if (length == 0) return {1, false};
+    // Take continuation bytes while they fit; stop at the first that does
+    // not, which then starts the next sequence.
+    int taken = 1;
+    while (taken < length && i + static_cast<std::size_t>(taken) < bytes.size()) {
+        const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(taken)]);
+        bool fits = taken == 1 ? secondByteFits(lead, next) : (next >= 0x80 && next <= 0xBF);
+        if (!fits) break;
+        ++taken;
+    }
+    return {static_cast<std::size_t>(taken), taken == length};
+}
+
 }  // namespace
 
 std::string percentDecode(std::string_view text) {
@@ -59,39 +82,35 @@ std::string lossyUtf8(std::string_view bytes) {
     out.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        const int length = sequenceLength(lead);
-        if (length == 0) {
-            out.append(kReplacement);
-            ++i;
-            continue;
-        }
-        // Take continuation bytes while they fit; stop at the first that does
-        // not, which then starts the next sequence.
-        int taken = 1;
-        while (taken < length && i + taken < bytes.size()) {
-            const auto next = static_cast<unsigned char>(bytes[i + taken]);
-            bool fits = taken == 1 ? secondByteFits(lead, next) : (next >= 0x80 && next <= 0xBF);
-            if (!fits) break;
-            ++taken;
-        }
-        if (taken == length) {
-            out.append(bytes.substr(i, static_cast<std::size_t>(length)));
+        const Sequence sequence = sequenceAt(bytes, i);
+        if (sequence.wellFormed) {
+            out.append(bytes.substr(i, sequence.length));
         } else {
             out.append(kReplacement);
         }
-        i += static_cast<std::size_t>(taken);
+        i += sequence.length;
     }
     return out;
 }
 
+bool isValidUtf8(std::string_view bytes) noexcept {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const Sequence sequence = sequenceAt(bytes, i);
+        if (!sequence.wellFormed) return false;
+        i += sequence.length;
+    }
+    return true;
+}
+
 std::string assetKeyFor(std::string_view candidate) {
     std::string key;
+    assignAssetKey(key, candidate);
+    return key;
+}
+
+void assignAssetKey(std::string& key, std::string_view candidate) {
+    key.clear();
     key.reserve(candidate.size() + 1);
     std::size_t start = 0;
     while (start <= candidate.size()) {
@@ -105,7 +124,6 @@ std::string assetKeyFor(std::string_view candidate) {
         start = end + 1;
     }
     if (key.empty()) key.push_back('/');
-    return key;
 }
 
 }  // namespace solitaire

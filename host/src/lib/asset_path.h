@@ -16,10 +16,17 @@ std::string percentDecode(std::string_view text);
 // one, as Unicode recommends) becomes U+FFFD.
 std::string lossyUtf8(std::string_view bytes);
 
+// Whether lossyUtf8 would leave `bytes` as they are.
+bool isValidUtf8(std::string_view bytes) noexcept;
+
 // The bundle key of a candidate path, which is read as a Windows path: "/"
 // and "\" both separate components, empty and "." components are dropped,
 // ".." stays. "/" + the components joined by "/"; "/" when there are none.
 //   "cards\AS.svg" -> "/cards/AS.svg", "a//b/./c" -> "/a/b/c", "../x" -> "/../x"
 std::string assetKeyFor(std::string_view candidate);
+
+// The same into `key`, whose storage is reused: one buffer serves a chain of
+// candidates.
+void assignAssetKey(std::string& key, std::string_view candidate);
 
 }  // namespace solitaire

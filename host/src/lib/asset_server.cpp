@@ -36,6 +36,7 @@ std::optional<std::string_view> AppResponse::header(std::string_view name) const
 
 AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url) {
     AppResponse response;
+    response.headers.reserve(2);
     response.headers.emplace_back("Access-Control-Allow-Origin", kAppSchemeOrigin);
 
     auto asset = lookupAsset(bundle, rawPathOf(url));

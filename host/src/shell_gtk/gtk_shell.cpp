@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app_scheme.h"
+#include "bridge_message.h"
 #include "fatal.h"
 #include "guarded_answer.h"
 #include "log.h"
@@ -156,14 +157,6 @@ const char* terminationText(WebKitWebProcessTerminationReason reason) {
         case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "it was ended by the program";
     }
     return "for an unknown reason";
-}
-
-// Reads a string property of a script message object.
-std::optional<std::string> stringProperty(JSCValue* object, const char* name) {
-    GObjectPtr<JSCValue> value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-    if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-    GCharPtr text(jsc_value_to_string(value.get()));
-    return std::string(text.get());
 }
 
 // Waits (briefly) until the web view's helper processes, which this process
@@ -546,40 +539,28 @@ gboolean GtkShell::scriptMessageThunk(WebKitUserContentManager*, JSCValue* messa
 }
 
 void GtkShell::onScriptMessage(Window& win, JSCValue* message, OneReply& reply) {
+    JSCContext* js = jsc_value_get_context(message);
     Result<std::string> answer = guardedBridgeAnswer([&]() -> Result<std::string> {
         if (win.view == nullptr) return fail("the window is closing");
-        if (!jsc_value_is_object(message)) return fail("a command is an object {family, command, args}");
-        const auto family = stringProperty(message, "family");
-        const auto command = stringProperty(message, "command");
-        if (!family || !command) return fail("a command needs the strings `family` and `command`");
-
-        CommandRequest request;
-        request.windowLabel = win.config.label;
-        // The bridge trusts the origin of the document shown, not anything the
-        // message says about itself.
+        // The message goes to the bridge as JSON text, checked by the same
+        // code on every platform. A value with no JSON form (undefined, a
+        // function, a cycle) leaves an exception behind, which must not
+        // outlive this call.
+        const GCharPtr json(jsc_value_to_json(message, 0));
+        jsc_context_clear_exception(js);
         const char* uri = webkit_web_view_get_uri(win.view);
-        request.origin = originOf(uri != nullptr ? uri : "");
-        request.family = *family;
-        request.command = *command;
-        auto args = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "args"));
-        if (args && jsc_value_is_object(args.get())) {
-            GStrv names = jsc_value_object_enumerate_properties(args.get());
-            const auto freeNames = std::unique_ptr<gchar*, void (*)(gchar**)>(names, g_strfreev);
-            for (GStrv name = names; name != nullptr && *name != nullptr; ++name) {
-                auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(args.get(), *name));
-                if (value && jsc_value_is_number(value.get())) {
-                    request.numbers[*name] = jsc_value_to_double(value.get());
-                }
-            }
-        }
-        return win.bridge->handle(request);
+        const BridgeMessage posted{
+            .windowLabel = win.config.label,
+            .documentUrl = uri != nullptr ? uri : "",
+            .json = json ? std::optional<std::string_view>(json.get()) : std::nullopt,
+        };
+        return answerBridgeMessage(*win.bridge, posted);
     });
     if (!answer) {
         logDebug([&] { return answer.error().message; });
         reply.error(answer.error().message.c_str());
         return;
     }
-    JSCContext* js = jsc_value_get_context(message);
     auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(js, answer->c_str()));
     if (!value) {
         // Text the page's engine cannot read as JSON; the guard above lets

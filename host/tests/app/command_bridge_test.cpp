@@ -4,39 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "command_bridge.h"
+#include "fake_shell.h"
 #include "test_context.h"
 
 namespace solitaire {
 namespace {
 
-class FakeShell : public ShellQueries {
-public:
-    std::vector<std::string> windowLabels() const override { return {"main"}; }
-    std::optional<WindowState> windowState(std::string_view label) const override {
-        if (label != "main" || closed) return std::nullopt;
-        WindowState state;
-        state.title = "solitaire \"by\" tarnwick";
-        state.innerSize = {1200, 1275};
-        state.scaleFactor = 1.5;
-        state.resizable = false;
-        return state;
-    }
-    std::optional<WebviewState> webviewState(std::string_view) const override {
-        return WebviewState{{0, 0}, {800, 850}};
-    }
-    std::vector<MonitorInfo> monitors() const override {
-        return {{"left", {0, 0}, {1920, 1080}, 1}, {"right", {1920, 0}, {2560, 1440}, 2}};
-    }
-    std::optional<MonitorInfo> primaryMonitor() const override { return monitors().front(); }
-    std::optional<PhysicalPosition> cursorPosition() const override { return PhysicalPosition{5, 6}; }
-    Result<void> toggleMaximize(std::string_view) override {
-        ++maximizeToggles;
-        return {};
-    }
-
-    bool closed = false;
-    int maximizeToggles = 0;
-};
+using test::FakeShell;
 
 class CommandBridgeTest : public ::testing::Test {
 protected:

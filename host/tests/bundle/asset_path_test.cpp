@@ -52,6 +52,8 @@ class LossyUtf8 : public testing::TestWithParam<Case> {};
 
 TEST_P(LossyUtf8, ReplacesEachIllFormedSubpart) {
     EXPECT_EQ(lossyUtf8(GetParam().first), GetParam().second);
+    // The check that spares valid documents the copy agrees with it.
+    EXPECT_EQ(isValidUtf8(GetParam().first), GetParam().first == GetParam().second);
 }
 
 const std::string R = "\xEF\xBF\xBD";

@@ -22,6 +22,10 @@ const bridge = window.webkit.messageHandlers.solitaire;
 const settle = (promise) => promise.then((ok) => ({ ok }), (e) => ({ error: String(e && e.message) }));
 const call = (family, command, args) => settle(bridge.postMessage({ family, command, args }));
 const r = {};
+const cycle = { family: "app", command: "version" };
+cycle.self = cycle;
+r.cycle = await settle(bridge.postMessage(cycle));
+r.undefinedMessage = await settle(bridge.postMessage(undefined));
 r.version = await call("app", "version");
 r.setTitle = await call("window", "set_title");
 r.innerSize = await call("window", "inner_size");
@@ -151,6 +155,10 @@ TEST(GtkShellTest, ServesBridgesGuardsAndExitsWhenTheWindowCloses) {
     has(R"("notAnObject":{"error":"a command is an object {family, command, args}"})");
     has(R"("oddMonitor":{"error":"the host's answer is not valid UTF-8"})");
     has(R"("throwingQuery":{"error":"the host failed to answer: no pointer today"})");
+    // Values with no JSON form are refused the same way, and the calls after
+    // them are answered as before.
+    has(R"("cycle":{"error":"a command is an object {family, command, args}"})");
+    has(R"("undefinedMessage":{"error":"a command is an object {family, command, args}"})");
     has(R"("imported":42)");
     has(R"("fetched":[200,"text/plain","from the bundle"])");
     has(R"("missing":[500,"asset not found: solitaire://localhost/missing"])");

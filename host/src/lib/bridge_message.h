@@ -1,0 +1,34 @@
+// One message of the page to the command bridge, from what the shell
+// received to the answer it sends back: the message's shape is checked here,
+// the call itself by CommandBridge. Platform-neutral, so that every shell
+// (and the fuzzer) runs the same checks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "command_bridge.h"
+#include "result.h"
+
+namespace solitaire {
+
+struct BridgeMessage {
+    // The window whose page posted the message.
+    std::string_view windowLabel;
+    // The URL of the document that window shows. The call's origin is taken
+    // from it, never from anything the message says about itself.
+    std::string_view documentUrl;
+    // The posted value as JSON text; nothing when it has no JSON form
+    // (undefined, a function, a cycle).
+    std::optional<std::string_view> json;
+};
+
+// Answers one message: {family, command, args} with `family` and `command`
+// strings; the number members of an `args` object become the call's
+// numbers, anything else there is ignored. Then the bridge checks the call
+// against the capability table and answers it (JSON text), or the error says
+// why the message or the call was refused.
+Result<std::string> answerBridgeMessage(CommandBridge& bridge, const BridgeMessage& message);
+
+}  // namespace solitaire

@@ -79,14 +79,23 @@ export class Game {
     private readonly scratch: string,
   ) {}
 
-  /** Starts the game under `driver`; with `draws`, Math.random returns them (see randomSteering). */
-  static async open(driver: Driver, draws?: readonly number[] | number, binary = automationBinary): Promise<Game> {
+  /**
+   * Starts the game under `driver`; with `draws`, Math.random returns them (see
+   * randomSteering). `pageScript` runs in the page, after that, before the page's own scripts.
+   */
+  static async open(
+    driver: Driver,
+    draws?: readonly number[] | number,
+    binary = automationBinary,
+    pageScript?: string,
+  ): Promise<Game> {
     if (!existsSync(binary)) throw new Error(`${binary} is missing: run make build`);
     const scratch = mkdtempSync(join(tmpdir(), "solitaire-webkit-"));
     const args = ["--automation"];
-    if (draws !== undefined) {
-      const script = join(scratch, "deal.js");
-      writeFileSync(script, randomSteering(draws));
+    const prelude = [draws === undefined ? "" : randomSteering(draws), pageScript ?? ""].filter((part) => part !== "");
+    if (prelude.length > 0) {
+      const script = join(scratch, "prelude.js");
+      writeFileSync(script, prelude.join("\n"));
       args.push(`--document-start-script=${script}`);
     }
     const game = new Game(await Session.create(driver, binary, args), scratch);

@@ -4,6 +4,7 @@
 // columns, the cards and the toolbar), all drawn from one seed. After every
 // game: every card is on the board exactly once, the page has logged no
 // error and is the same document, and the same web process still draws it.
+import { deckOrder, ranks, slotOf, suits } from "../e2e/boardDeals";
 import { seeded } from "../support/seeded";
 import { Game, type Point, type Rect } from "./game";
 import type { Driver } from "./webdriver";
@@ -31,9 +32,6 @@ export interface SoakFigures {
   pssAfterKiB: number;
 }
 
-const suits = ["♠", "♥", "♦", "♣"] as const;
-const ranks = ["A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"] as const;
-const allCards = suits.flatMap((suit) => ranks.map((rank) => rank + suit));
 const rankOf = (id: string) => ranks.indexOf(id.slice(0, -1) as (typeof ranks)[number]) + 1;
 const suitOf = (id: string) => id.slice(-1);
 const isRed = (id: string) => suitOf(id) === "♥" || suitOf(id) === "♦";
@@ -168,15 +166,13 @@ function cardProblems(census: Census): string | null {
   const counts = new Map<string, number>();
   for (const id of seen) counts.set(id, (counts.get(id) ?? 0) + 1);
   const twice = [...counts].filter(([, n]) => n > 1).map(([id, n]) => `${id} ×${n}`);
-  const strange = [...counts.keys()].filter((id) => !allCards.includes(id));
+  const strange = [...counts.keys()].filter((id) => !deckOrder.includes(id));
   const problems = [];
   if (twice.length > 0) problems.push(`shown more than once: ${twice.join(", ")}`);
   if (strange.length > 0) problems.push(`not cards: ${strange.join(", ")}`);
   if (seen.length + faceDown !== 52) problems.push(`${seen.length} cards shown + ${faceDown} face down ≠ 52`);
   return problems.length > 0 ? problems.join("; ") : null;
 }
-
-const foundationSlotOf = (id: string) => suits.indexOf(suitOf(id) as (typeof suits)[number]);
 
 /** A move and what the board must look like after it. */
 interface Move {
@@ -244,7 +240,7 @@ function movesOn(shown: Shown): { legal: Move[]; refused: Move[]; other: Move[] 
     ...shown.foundations.map((slot, f) => ({
       name: `foundation ${f}`,
       at: centre(slot.zone),
-      takes: (s: Source) => s.single && foundationSlotOf(s.id) === f && rankOf(s.id) === (slot.top === null ? 0 : rankOf(slot.top)) + 1,
+      takes: (s: Source) => s.single && slotOf(s.id) === f && rankOf(s.id) === (slot.top === null ? 0 : rankOf(slot.top)) + 1,
       holds: (after: Shown, id: string) => after.foundations[f]?.top === id,
     })),
     { name: "the waste", at: centre(shown.wasteZone), takes: () => false, holds: () => false },

@@ -6,7 +6,7 @@ SHELL := /bin/bash
 HOST_BUILD := build/host
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps web host build typecheck test-unit test-host test-e2e test-webkit test run bench fuzz package
+.PHONY: deps web host build typecheck test-unit test-host test-e2e test-webkit test run bench fuzz package soak
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,6 +43,17 @@ test-webkit: build
 	npx vitest run -c vitest.webkit.config.ts
 
 test: typecheck test-unit test-host test-e2e test-webkit
+
+# Random play in the shipped web engine through build/solitaire-automation:
+# SOAK_GAMES games of up to SOAK_MOVES moves in one window, the cards, the
+# page's errors and the web process checked after every game; prints games,
+# moves, time and the web process's PSS. SOAK_SEED=N repeats a run.
+# `make test` plays a short version of it (tests/webkit/soak.test.ts).
+SOAK_GAMES ?= 100
+SOAK_MOVES ?= 200
+soak: build
+	SOLITAIRE_SOAK_GAMES=$(SOAK_GAMES) SOLITAIRE_SOAK_MOVES=$(SOAK_MOVES) $(if $(SOAK_SEED),SOLITAIRE_SOAK_SEED=$(SOAK_SEED)) \
+	  npx vitest run -c vitest.webkit.config.ts tests/webkit/soak.test.ts
 
 # Opens the game window; stops with a clear message when there is no display.
 run: deps

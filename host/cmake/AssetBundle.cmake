@@ -16,6 +16,12 @@
 #   page that says the front end has not been built. Host builds therefore
 #   never fail for want of a front end; once out/ is filled, the next build
 #   notices (the glob is CONFIGURE_DEPENDS) and bundles the real export.
+#
+# solitaire_refuse_placeholder_install(COMPONENT <component>)
+#   When solitaire_app_export_dir() chose the placeholder, makes installing
+#   <component> (`cmake --install`, and so `cpack`) stop with a message before
+#   it copies anything: a package of a game that only says its front end is
+#   missing must never be made. Call it before the component's install rules.
 
 # The AssetBundle header the generated index includes.
 set(_SOLITAIRE_BUNDLE_HEADER_DIR "${CMAKE_CURRENT_LIST_DIR}/../src/lib")
@@ -33,9 +39,11 @@ endfunction()
 function(solitaire_app_export_dir out_var)
   file(GLOB_RECURSE exported CONFIGURE_DEPENDS LIST_DIRECTORIES false "${SOLITAIRE_EXPORT_DIR}/*")
   if(exported)
+    set_property(GLOBAL PROPERTY SOLITAIRE_PLACEHOLDER_BUNDLE FALSE)
     set(${out_var} "${SOLITAIRE_EXPORT_DIR}" PARENT_SCOPE)
     return()
   endif()
+  set_property(GLOBAL PROPERTY SOLITAIRE_PLACEHOLDER_BUNDLE TRUE)
   message(STATUS "No front-end export in ${SOLITAIRE_EXPORT_DIR}: bundling a placeholder page (run `make web`)")
   set(placeholder "${CMAKE_BINARY_DIR}/placeholder-export")
   file(MAKE_DIRECTORY "${placeholder}")
@@ -48,6 +56,17 @@ function(solitaire_app_export_dir out_var)
 </html>
 ]=])
   set(${out_var} "${placeholder}" PARENT_SCOPE)
+endfunction()
+
+function(solitaire_refuse_placeholder_install)
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "COMPONENT" "")
+  get_property(placeholder GLOBAL PROPERTY SOLITAIRE_PLACEHOLDER_BUNDLE)
+  if(NOT placeholder)
+    return()
+  endif()
+  set(why "The program holds the placeholder page, not the game: the front end's export ${SOLITAIRE_EXPORT_DIR} was empty when the host was built. Run `make build` (or `npx vite build`, then build the host again) and package again.")
+  install(CODE "message(FATAL_ERROR [==[Refusing to install or package a placeholder build. ${why}]==])"
+          COMPONENT ${ARG_COMPONENT})
 endfunction()
 
 function(solitaire_add_bundle target)

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "asset_path.h"
 #include "bundle_hash.h"
 #include "stored_brotli.h"
 
@@ -110,7 +111,44 @@ Result<std::vector<SourceFile>> readExportDirectory(const fs::path& root) {
     if (ec) return fail("cannot list " + root.string() + ": " + ec.message());
     std::sort(files.begin(), files.end(),
               [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
+
+    // Such a file would be bundled and never served; better to stop the build.
+    std::string unreachable;
+    for (const auto& file : files) {
+        if (auto reason = unreachableKeyReason(file.key)) {
+            const fs::path path = root / fs::path(file.key.substr(1));
+            unreachable += "\n  " + printableName(path.string()) + ": " + *reason;
+        }
+    }
+    if (!unreachable.empty())
+        return fail("no request can reach these files; rename them:" + unreachable);
     return files;
+}
+
+std::optional<std::string> unreachableKeyReason(std::string_view key) {
+    if (lossyUtf8(key) != key) return "the name is not valid UTF-8, and request paths are read as UTF-8";
+    if (key.find('\\') != std::string_view::npos)
+        return "the name holds a backslash, which request paths treat as a folder separator";
+    if (std::string formed = assetKeyFor(key); formed != key)
+        return "request paths give the key " + printableName(formed) + ", never " + printableName(key);
+    return std::nullopt;
+}
+
+std::string printableName(std::string_view name) {
+    const bool utf8 = lossyUtf8(name) == name;
+    std::string out;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || (!utf8 && byte >= 0x80)) {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 Result<PerfectHash> buildPerfectHash(const std::vector<std::string_view>& keys) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,17 @@ struct SourceFile {
 };
 
 // Every regular file below `root`, keyed and sorted by key (byte order), so
-// that the same directory always gives the same bundle.
+// that the same directory always gives the same bundle. Fails, naming every
+// such file, when a file's key is one that no request can reach.
 Result<std::vector<SourceFile>> readExportDirectory(const std::filesystem::path& root);
+
+// Why no request path can ever be looked up as `key` (the lookup reads paths
+// as UTF-8 and splits them at "/" and "\"), or nothing when one can.
+std::optional<std::string> unreachableKeyReason(std::string_view key);
+
+// `name` fit for a message: bytes that are not UTF-8, and control
+// characters, written as \xNN.
+std::string printableName(std::string_view name);
 
 struct PerfectHash {
     std::uint64_t seed = 0;

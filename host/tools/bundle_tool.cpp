@@ -11,6 +11,9 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <unistd.h>
 
 #include "bundle_builder.h"
 
@@ -58,6 +61,41 @@ Result<void> writeFile(const fs::path& path, std::string_view content) {
     return {};
 }
 
+struct Output {
+    fs::path path;
+    std::string_view content;
+};
+
+// Each output is written whole to a temporary file beside it, and the files
+// are renamed into place only once all are written. A run that is stopped
+// part way therefore leaves every output either as it was or complete, never
+// cut short, and leaves at least one output older than its inputs, so the
+// next build runs the tool again.
+Result<void> writeOutputs(const std::vector<Output>& outputs) {
+    const std::string suffix = ".tmp" + std::to_string(::getpid());
+    std::vector<fs::path> temporaries;
+    auto discard = [&temporaries] {
+        std::error_code ignored;
+        for (const auto& path : temporaries) fs::remove(path, ignored);
+    };
+    for (const auto& output : outputs) {
+        temporaries.push_back(output.path.string() + suffix);
+        if (auto written = writeFile(temporaries.back(), output.content); !written) {
+            discard();
+            return written;
+        }
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        std::error_code ec;
+        fs::rename(temporaries[i], outputs[i].path, ec);
+        if (ec) {
+            discard();
+            return fail("cannot replace " + outputs[i].path.string() + ": " + ec.message());
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,16 +129,16 @@ int main(int argc, char** argv) {
     fs::create_directories(options.output, ec);
     const std::string symbol = options.name + "_data";
     const fs::path data = options.output / (options.name + ".bin");
-    std::string_view bytes(reinterpret_cast<const char*>(built->data.data()), built->data.size());
-    for (auto written : {writeFile(data, bytes),
-                         writeFile(options.output / (options.name + ".S"),
-                                   bundle::generateAssemblySource(symbol, data)),
-                         writeFile(options.output / (options.name + ".cpp"),
-                                   bundle::generateIndexSource(*built, options.function, symbol))}) {
-        if (!written) {
-            std::cerr << "solitaire-bundle: " << written.error().message << "\n";
-            return 1;
-        }
+    const std::string assembly = bundle::generateAssemblySource(symbol, data);
+    const std::string index = bundle::generateIndexSource(*built, options.function, symbol);
+    auto written = writeOutputs({
+        {data, std::string_view(reinterpret_cast<const char*>(built->data.data()), built->data.size())},
+        {options.output / (options.name + ".S"), assembly},
+        {options.output / (options.name + ".cpp"), index},
+    });
+    if (!written) {
+        std::cerr << "solitaire-bundle: " << written.error().message << "\n";
+        return 1;
     }
     std::cout << "solitaire-bundle: " << options.name << ": " << bundle::summaryLine(*built) << std::endl;
     return 0;

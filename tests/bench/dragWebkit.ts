@@ -8,11 +8,11 @@
 // sync: WebKit paces frames at 60 Hz, so 16.7 ms is an unbroken run.
 //
 //   npx jiti tests/bench/dragWebkit.ts [AUTOMATION-BINARY]
-import { setup, teardown } from "../webkit/display";
 import { automationBinary, Game } from "../webkit/game";
-import { startDriver, type PointerStep } from "../webkit/webdriver";
-import { summarise, type Figure } from "./figures";
+import type { Driver, PointerStep } from "../webkit/webdriver";
+import { quantile, summarise, type Figure } from "./figures";
 import { dragPath, dragMoves } from "./pageBench";
+import { measureInGame, runAlone } from "./webkitGame";
 
 const section = "drag";
 const dragRuns = Number(process.env.BENCH_WEBKIT_DRAGS ?? 5);
@@ -84,44 +84,20 @@ async function dragOnce(game: Game): Promise<DragFrames> {
 }
 
 export async function measureDragInWebkit(binary = automationBinary): Promise<Figure[]> {
-  const driver = await startDriver();
-  try {
-    // The fixed deal of the page benchmark, so both engines drag the same card.
-    const game = await Game.open(driver, 0.5, binary, `(${watchDragFrames.toString()})();`);
-    try {
-      await dragOnce(game); // warm-up: the first drag builds the layer and decodes its image
-      const runs: DragFrames[] = [];
-      for (let run = 0; run < dragRuns; run++) runs.push(await dragOnce(game));
-      const at = (intervals: number[], q: number) => intervals[Math.min(intervals.length - 1, Math.floor(q * intervals.length))]!;
-      const note = `${dragMoves}-move drag of one card, W3C pointer actions ${moveMs} ms apart (Xvfb paces 60 Hz)`;
-      return [
-        summarise(section, "WebKit frame interval during a drag, median", "ms", runs.map((r) => at(r.intervals, 0.5)), note),
-        summarise(section, "WebKit frame interval during a drag, worst", "ms", runs.map((r) => r.intervals.at(-1)!), "the longest gap between two frames of each drag"),
-        summarise(section, "  frames during the drag", "count", runs.map((r) => r.intervals.length + 1)),
-        summarise(section, "  pointer moves the page saw", "count", runs.map((r) => r.moves)),
-      ];
-    } finally {
-      await game.close();
-    }
-  } finally {
-    await driver.stop();
-  }
-}
-
-async function main(): Promise<void> {
-  await setup();
-  try {
-    for (const figure of await measureDragInWebkit(process.argv[2])) {
-      console.log(`${figure.name}: ${figure.median.toFixed(1)} (${figure.min.toFixed(1)}-${figure.max.toFixed(1)}) ${figure.unit}`);
-    }
-  } finally {
-    await teardown();
-  }
-}
-
-if (process.argv[1]?.endsWith("dragWebkit.ts")) {
-  main().catch((error: unknown) => {
-    console.error(error);
-    process.exit(1);
+  // The fixed deal of the page benchmark, so both engines drag the same card.
+  const open = (driver: Driver) => Game.open(driver, 0.5, binary, `(${watchDragFrames.toString()})();`);
+  return measureInGame(open, async (game) => {
+    await dragOnce(game); // warm-up: the first drag builds the layer and decodes its image
+    const runs: DragFrames[] = [];
+    for (let run = 0; run < dragRuns; run++) runs.push(await dragOnce(game));
+    const note = `${dragMoves}-move drag of one card, W3C pointer actions ${moveMs} ms apart (Xvfb paces 60 Hz)`;
+    return [
+      summarise(section, "WebKit frame interval during a drag, median", "ms", runs.map((r) => quantile(r.intervals, 0.5)), note),
+      summarise(section, "WebKit frame interval during a drag, worst", "ms", runs.map((r) => r.intervals.at(-1)!), "the longest gap between two frames of each drag"),
+      summarise(section, "  frames during the drag", "count", runs.map((r) => r.intervals.length + 1)),
+      summarise(section, "  pointer moves the page saw", "count", runs.map((r) => r.moves)),
+    ];
   });
 }
+
+runAlone("dragWebkit.ts", measureDragInWebkit);

@@ -5,11 +5,10 @@
 // hooks). Xvfb has no vertical sync: WebKit paces frames at 60 Hz.
 //
 //   npx jiti tests/bench/fireworksWebkit.ts [AUTOMATION-BINARY]
-import { setup, teardown } from "../webkit/display";
 import { automationBinary, Game } from "../webkit/game";
-import { startDriver } from "../webkit/webdriver";
 import { playToWin, winnableDeal } from "../webkit/winningDeal";
-import { summarise, type Figure } from "./figures";
+import { quantile, summarise, type Figure } from "./figures";
+import { measureInGame, runAlone } from "./webkitGame";
 
 const section = "fireworks";
 const sampleMs = Number(process.env.BENCH_FIREWORKS_SAMPLE_MS ?? 4000);
@@ -48,43 +47,21 @@ const countFrames = `
   waitForDrawing();`;
 
 export async function measureFireworksInWebkit(binary = automationBinary): Promise<Figure[]> {
-  const driver = await startDriver();
-  try {
-    const { draws, home } = winnableDeal();
-    const game = await Game.open(driver, draws, binary);
-    try {
+  const { draws, home } = winnableDeal();
+  return measureInGame(
+    (driver) => Game.open(driver, draws, binary),
+    async (game) => {
       await playToWin(game, home);
       const sample = await game.session.executeAsync<FrameSample>(countFrames, sampleMs);
       if (!sample.drawing) throw new Error("the fireworks' canvas stayed empty");
       const fps = sample.frames / sample.seconds;
-      const at = (q: number) => sample.intervals[Math.min(sample.intervals.length - 1, Math.floor(q * sample.intervals.length))]!;
       return [
         summarise(section, "WebKit frame rate while the fireworks run", "fps", [fps], `${sample.frames} frames in ${sample.seconds.toFixed(1)} s (Xvfb paces 60 Hz)`),
-        summarise(section, "  frame interval, median", "ms", [at(0.5)]),
-        summarise(section, "  frame interval, 95th percentile", "ms", [at(0.95)]),
+        summarise(section, "  frame interval, median", "ms", [quantile(sample.intervals, 0.5)]),
+        summarise(section, "  frame interval, 95th percentile", "ms", [quantile(sample.intervals, 0.95)]),
       ];
-    } finally {
-      await game.close();
-    }
-  } finally {
-    await driver.stop();
-  }
+    },
+  );
 }
 
-async function main(): Promise<void> {
-  await setup();
-  try {
-    for (const figure of await measureFireworksInWebkit(process.argv[2])) {
-      console.log(`${figure.name}: ${figure.median.toFixed(1)} ${figure.unit}${figure.note ? ` · ${figure.note}` : ""}`);
-    }
-  } finally {
-    await teardown();
-  }
-}
-
-if (process.argv[1]?.endsWith("fireworksWebkit.ts")) {
-  main().catch((error: unknown) => {
-    console.error(error);
-    process.exit(1);
-  });
-}
+runAlone("fireworksWebkit.ts", measureFireworksInWebkit);

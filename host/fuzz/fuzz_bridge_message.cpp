@@ -7,8 +7,6 @@
 // the page can read, every refusal is UTF-8 text, and nothing is done for a
 // refused call.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +15,7 @@
 #include "asset_path.h"
 #include "bridge_message.h"
 #include "fake_shell.h"
+#include "fuzz_check.h"
 #include "json_text.h"
 #include "json_value.h"
 #include "test_context.h"
@@ -24,12 +23,7 @@
 namespace {
 
 using namespace solitaire;
-
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken invariant: %s\n", what);
-    std::abort();
-}
+using fuzz::check;
 
 const AppContext& context() {
     static const AppContext built = testing::makeTestContext();

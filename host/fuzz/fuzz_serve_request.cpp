@@ -4,8 +4,6 @@
 // without one answers misses with 500 and the path, and the paths and keys
 // the lookup forms are well shaped.
 #include <cstdint>
-#include <cstdlib>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -13,16 +11,12 @@
 #include "asset_server.h"
 #include "content_type.h"
 #include "fixture_bundles.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using namespace solitaire;
-
-void check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken invariant: %s\n", what);
-    std::abort();
-}
+using fuzz::check;
 
 void checkAnswer(const AppResponse& response, bool homePresent) {
     check(response.header("Access-Control-Allow-Origin") == "solitaire://localhost", "origin header");

@@ -86,6 +86,25 @@ export function dragPath(from: Point, moves: number): Point[] {
   });
 }
 
+/**
+ * Presses at `grab`, moves along the drag path and releases, with the
+ * browser's counters read just before the press and once the last frame has
+ * run after the release.
+ */
+async function dragAlongPath(
+  page: Page,
+  session: CDPSession,
+  grab: Point,
+): Promise<{ before: Record<string, number>; after: Record<string, number> }> {
+  await page.mouse.move(grab.x, grab.y);
+  const before = await metrics(session);
+  await page.mouse.down();
+  for (const point of dragPath(grab, dragMoves)) await page.mouse.move(point.x, point.y);
+  await page.mouse.up();
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  return { before, after: await metrics(session) };
+}
+
 interface DragFigures {
   taskMsPerMove: number;
   cpuMsPerMove: number;
@@ -107,14 +126,7 @@ async function measureDrag(page: Page, session: CDPSession): Promise<DragFigures
     return { x: box.left + box.width / 2, y: box.top + 8 };
   });
   await page.evaluate(() => window.__benchResetDrag());
-  await page.mouse.move(grab.x, grab.y);
-  const before = await metrics(session);
-  await page.mouse.down();
-  for (const point of dragPath(grab, dragMoves)) await page.mouse.move(point.x, point.y);
-  await page.mouse.up();
-  // Let the last frame run before the counters are read.
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-  const after = await metrics(session);
+  const { before, after } = await dragAlongPath(page, session, grab);
   const seen = await record(page);
   if (seen.moveCalls < dragMoves) throw new Error(`the drag saw ${seen.moveCalls} of ${dragMoves} pointer moves`);
   const delta = (name: string) => ((after[name] ?? 0) - (before[name] ?? 0)) * 1000;
@@ -145,13 +157,7 @@ async function openEmptyPage(browser: Browser): Promise<{ page: Page; session: C
 }
 
 async function measureEmptyDrag(page: Page, session: CDPSession, grab: Point): Promise<number> {
-  await page.mouse.move(grab.x, grab.y);
-  const before = await metrics(session);
-  await page.mouse.down();
-  for (const point of dragPath(grab, dragMoves)) await page.mouse.move(point.x, point.y);
-  await page.mouse.up();
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-  const after = await metrics(session);
+  const { before, after } = await dragAlongPath(page, session, grab);
   return (((after.TaskDuration ?? 0) - (before.TaskDuration ?? 0)) * 1000) / dragMoves;
 }
 

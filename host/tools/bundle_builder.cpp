@@ -126,7 +126,7 @@ Result<std::vector<SourceFile>> readExportDirectory(const fs::path& root) {
 }
 
 std::optional<std::string> unreachableKeyReason(std::string_view key) {
-    if (lossyUtf8(key) != key) return "the name is not valid UTF-8, and request paths are read as UTF-8";
+    if (!isValidUtf8(key)) return "the name is not valid UTF-8, and request paths are read as UTF-8";
     if (key.find('\\') != std::string_view::npos)
         return "the name holds a backslash, which request paths treat as a folder separator";
     if (std::string formed = assetKeyFor(key); formed != key)
@@ -135,7 +135,7 @@ std::optional<std::string> unreachableKeyReason(std::string_view key) {
 }
 
 std::string printableName(std::string_view name) {
-    const bool utf8 = lossyUtf8(name) == name;
+    const bool utf8 = isValidUtf8(name);
     std::string out;
     for (char c : name) {
         const auto byte = static_cast<unsigned char>(c);

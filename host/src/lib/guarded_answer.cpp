@@ -38,8 +38,7 @@ AppResponse guardedSchemeAnswer(const std::function<AppResponse()>& serve) {
 Result<std::string> guardedBridgeAnswer(const std::function<Result<std::string>()>& handle) {
     try {
         Result<std::string> answer = handle();
-        // Well-formed UTF-8 is exactly what the lossy reading leaves as it is.
-        if (answer && lossyUtf8(*answer) != *answer) {
+        if (answer && !isValidUtf8(*answer)) {
             return fail("the host's answer is not valid UTF-8");
         }
         return answer;

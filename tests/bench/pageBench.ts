@@ -6,6 +6,7 @@
 import { resolve } from "node:path";
 import type { Browser, CDPSession, Page } from "playwright-core";
 import { startServer } from "../e2e/harness";
+import { steeringScript } from "../support/steering";
 import { summarise, type Figure } from "./figures";
 import { measureFireworks } from "./fireworksBench";
 import { bundleForPage } from "./pageBundle";
@@ -41,9 +42,7 @@ async function openPage(browser: Browser, url: string, probe: string): Promise<P
   const page = await context.newPage();
   await page.addInitScript({ content: probe });
   // A fixed deal, so every run drags the same card over the same board.
-  await page.addInitScript(() => {
-    Math.random = () => 0.5;
-  });
+  await page.addInitScript(steeringScript(0.5));
   await page.goto(`${url}/`);
   await page.waitForFunction(() => window.__benchRecord.facesMs !== null, undefined, { timeout: 30_000 });
   return page;

@@ -1,6 +1,7 @@
 // Driving the game board in a real page: opening it on a chosen deal, reading
 // what the piles show, and real pointer input through page.mouse.
 import type { Browser, Locator, Page } from "playwright-core";
+import { steeringScript, type Draws } from "../support/steering";
 
 export interface Point {
   x: number;
@@ -9,7 +10,7 @@ export interface Point {
 
 export interface BoardOptions {
   /** Values Math.random returns, in order (then the real generator), or one value for every draw. A new deal gets the same values again. */
-  draws?: readonly number[] | number;
+  draws?: Draws;
   width?: number;
   height?: number;
   /** Runs before the page loads, e.g. to set up request routes. */
@@ -22,28 +23,7 @@ export async function openBoard(browser: Browser, url: string, options: BoardOpt
   const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
   if (draws !== undefined) {
-    // Each synchronous run of page code reads the values from the start: the
-    // shuffle draws all it needs in one run, and a stray draw elsewhere (React
-    // takes one when it loads) cannot shift its values.
-    await page.addInitScript((values) => {
-      if (typeof values === "number") {
-        Math.random = () => values;
-        return;
-      }
-      const real = Math.random;
-      let next = 0;
-      let running = false;
-      Math.random = () => {
-        if (!running) {
-          running = true;
-          queueMicrotask(() => {
-            running = false;
-            next = 0;
-          });
-        }
-        return next < values.length ? (values[next++] as number) : real();
-      };
-    }, draws);
+    await page.addInitScript(steeringScript(draws));
   }
   await prepare?.(page);
   await page.goto(`${url}/`);

@@ -3,6 +3,7 @@
 // them away. The tests run in order on one page; each builds on the won game.
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect, test } from "vitest";
+import { steeringScript } from "../support/steering";
 import { drawsFor, ranks, slotOf, suits } from "./boardDeals";
 import { centre, column, columnCards, dragCard, foundation, foundationTop, recycleButton, stockPile, toolbarButton } from "./boardPage";
 import { useBrowserSession } from "./session";
@@ -29,33 +30,24 @@ interface Probe {
 async function openWinnableBoard(): Promise<Page> {
   const context = await session.browser.newContext({ viewport: { width: 800, height: 850 } });
   const opened = await context.newPage();
-  await opened.addInitScript((draws: number[]) => {
-    // Deals come from Math.random; counting its calls and the animation-frame
-    // requests shows how many deals a click made and whether the display runs.
+  await opened.addInitScript(steeringScript(winnableDeal));
+  await opened.addInitScript(() => {
+    // Deals come from the steered Math.random; counting its calls and the
+    // animation-frame requests shows how many deals a click made and whether
+    // the display runs.
     const probe = { randomCalls: 0, frameRequests: 0 };
     (window as unknown as { victoryProbe: typeof probe }).victoryProbe = probe;
-    // The page draws a few numbers of its own as it loads, so the values are
-    // handed out afresh to every synchronous run of calls: a deal takes its
-    // 51 draws in one run and always gets the chosen ones.
-    const real = Math.random;
-    let index = 0;
-    let runOpen = false;
+    const steered = Math.random;
     Math.random = () => {
       probe.randomCalls++;
-      if (!runOpen) {
-        runOpen = true;
-        index = 0;
-        queueMicrotask(() => (runOpen = false));
-      }
-      const i = index++;
-      return i < draws.length ? draws[i]! : real();
+      return steered();
     };
     const request = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (callback) => {
       probe.frameRequests++;
       return request(callback);
     };
-  }, winnableDeal);
+  });
   await opened.goto(`${session.server.url}/`);
   await opened.waitForFunction(() => document.querySelectorAll('[data-dropzone="tableau"] > div > *').length === 28);
   return opened;

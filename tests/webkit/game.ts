@@ -3,6 +3,7 @@
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { steeringScript, type Draws } from "../support/steering";
 import { Session, type Driver } from "./webdriver";
 
 export const root = resolve(import.meta.dirname, "../..");
@@ -35,31 +36,6 @@ export interface Board {
   dragLeftovers: string[];
 }
 
-// Runs in the page before its own scripts. Each synchronous run of page
-// code reads the values from the start: the shuffle draws all it needs in one
-// run, and a stray draw elsewhere cannot shift its values. Once a run has
-// used up every value (the deal), the real generator comes back, so later
-// deals and the fireworks get random numbers again.
-function randomSteering(draws: readonly number[] | number): string {
-  return `(() => {
-  const values = ${JSON.stringify(draws)};
-  if (typeof values === "number") { Math.random = () => values; return; }
-  const real = Math.random;
-  let next = 0;
-  let running = false;
-  Math.random = () => {
-    if (!running) {
-      running = true;
-      queueMicrotask(() => { running = false; next = 0; });
-    }
-    if (next >= values.length) return real();
-    const value = values[next++];
-    if (next === values.length) Math.random = real;
-    return value;
-  };
-})();`;
-}
-
 const boardScript = `
   const columns = [...document.querySelectorAll('[data-dropzone="tableau"]')].map((zone) =>
     [...(zone.firstElementChild?.children ?? [])].map((entry) => entry.querySelector("img")?.alt ?? "▒"));
@@ -81,20 +57,21 @@ export class Game {
 
   /**
    * Starts the game under `driver`; with `draws`, Math.random returns them
-   * (see randomSteering). `startScript` runs in the page before its own
+   * for the first deal and the real generator's numbers after it (see
+   * steeringScript). `startScript` runs in the page before its own
    * scripts too, after the steering: a way to watch the page without hooks
    * in the bundle.
    */
   static async open(
     driver: Driver,
-    draws?: readonly number[] | number,
+    draws?: Draws,
     binary = automationBinary,
     startScript?: string,
   ): Promise<Game> {
     if (!existsSync(binary)) throw new Error(`${binary} is missing: run make build`);
     const scratch = mkdtempSync(join(tmpdir(), "solitaire-webkit-"));
     const args = ["--automation"];
-    const scripts = [...(draws !== undefined ? [randomSteering(draws)] : []), ...(startScript !== undefined ? [startScript] : [])];
+    const scripts = [...(draws !== undefined ? [steeringScript(draws, { once: true })] : []), ...(startScript !== undefined ? [startScript] : [])];
     if (scripts.length > 0) {
       const script = join(scratch, "start.js");
       writeFileSync(script, scripts.join("\n"));

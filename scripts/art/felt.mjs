@@ -3,8 +3,8 @@
 // the image is stored with a palette, so deflate finds each row's repeats and
 // the file stays small. A gentle darkening towards the top and bottom edges
 // changes whole rows at once and so keeps the repeats intact.
+import { seeded } from "../../tests/support/seeded.mjs";
 import { encodeIndexedPng } from "./png.mjs";
-import { seeded } from "./random.mjs";
 
 export const FELT_WIDTH = 1920;
 export const FELT_HEIGHT = 1080;

@@ -13,7 +13,7 @@ import {
   type MoveRequest,
 } from "../../web/engine";
 import { summarise, type Figure } from "./figures";
-import { seeded } from "../support/seeded";
+import { seeded } from "../support/seeded.mjs";
 
 const section = "engine";
 const runs = Number(process.env.BENCH_ENGINE_RUNS ?? 7);

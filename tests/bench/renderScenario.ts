@@ -4,7 +4,7 @@
 import { FireworksEngine } from "../../web/celebration/fireworksEngine";
 import { RocketTrace } from "../../web/celebration/rocketTrace";
 import { SparkParticle } from "../../web/celebration/sparkParticle";
-import { seeded } from "../support/seeded";
+import { seeded } from "../support/seeded.mjs";
 
 export interface RenderTimings {
   iterations: number;

@@ -5,7 +5,7 @@
 // game: every card is on the board exactly once, the page has logged no
 // error and is the same document, and the same web process still draws it.
 import { deckOrder, ranks, slotOf, suits } from "../e2e/boardDeals";
-import { seeded } from "../support/seeded";
+import { seeded } from "../support/seeded.mjs";
 import { Game, type Point, type Rect } from "./game";
 import type { Driver } from "./webdriver";
 import { webProcessOf } from "./processes";

@@ -8,7 +8,7 @@ import { dealGame } from "./deal";
 import { createGameStore, hintDurationMs, type GameState, type Hint } from "./gameStore";
 import { applyMove, type MoveRequest, type PileRef } from "./moves";
 import { takeSnapshot, wasteCard, type GameSnapshot } from "./snapshot";
-import { seeded } from "../../tests/support/seeded";
+import { seeded } from "../../tests/support/seeded.mjs";
 
 type Step =
   | { kind: "deal"; seed: number }

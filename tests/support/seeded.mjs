@@ -1,0 +1,13 @@
+// A small seeded generator (mulberry32), so that the art, the tests and the
+// benchmarks draw the same numbers on every run. Plain JavaScript: the art
+// generators import it under plain node, the tests through its .d.mts.
+export function seeded(seed) {
+  let state = seed >>> 0;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}

@@ -5,7 +5,7 @@ import { renderToString } from "react-dom/server";
 import { afterEach, beforeAll, describe, expect, test } from "vitest";
 import { dealGame } from "../engine/deal";
 import { createGameStore, gameStore, type GameState, type GameStore } from "../engine/gameStore";
-import { board, pile } from "../engine/fixtures";
+import { board, pile } from "../engine/engine.fixtures";
 import { useGameStore, useStore } from "./useGameStore";
 
 beforeAll(() => {

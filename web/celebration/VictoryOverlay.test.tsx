@@ -3,7 +3,7 @@ import { act, StrictMode, createRef, useState } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FireworksLayer, type FireworksHandle } from "./FireworksLayer";
-import { RecordingContext } from "./testFixtures";
+import { RecordingContext } from "./celebration.fixtures";
 import { VictoryOverlay } from "./VictoryOverlay";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { RocketTrace } from "./rocketTrace";
-import { almostOne, makeRig, type Rig } from "./testFixtures";
+import { almostOne, makeRig, type Rig } from "./celebration.fixtures";
 
 afterEach(() => {
   vi.restoreAllMocks();

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { FrameLoop } from "./frameLoop";
 import { defaultOptions } from "./options";
-import { FakeFrames } from "./testFixtures";
+import { FakeFrames } from "./celebration.fixtures";
 
 function loop() {
   const frames = new FakeFrames();

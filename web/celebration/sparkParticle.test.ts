@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { SparkParticle } from "./sparkParticle";
-import { RecordingContext, almostOne } from "./testFixtures";
+import { RecordingContext, almostOne } from "./celebration.fixtures";
 
 function spark(random: () => number) {
   return new SparkParticle({

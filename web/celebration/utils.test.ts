@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { absFloor, isPlainObject, mergeOptions, randomIntInclusive } from "./utils";
-import { almostOne } from "./testFixtures";
+import { almostOne } from "./celebration.fixtures";
 
 describe("number helpers", () => {
   test.each([

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { createDeck, dealGame, shuffleDeck } from "./cards";
 import { createGameStore } from "./gameStore";
-import { draws, ids, show } from "./fixtures";
+import { draws, ids, show } from "./engine.fixtures";
 
 describe("createDeck", () => {
   test("makes 52 new records in suit-then-rank order with ids and image paths", () => {

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { dealGame } from "./deal";
-import { board, draws, expectRebuilt, ids, show, storeWith, type Layout, type Rebuilt } from "./fixtures";
+import { board, draws, expectRebuilt, ids, show, storeWith, type Layout, type Rebuilt } from "./engine.fixtures";
 import { createGameStore, gameStore, type GameState } from "./gameStore";
 import type { Hint } from "./hint";
 import { takeSnapshot } from "./snapshot";

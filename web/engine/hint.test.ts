@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { dealGame } from "./deal";
-import { storeWith, type Layout } from "./fixtures";
+import { storeWith, type Layout } from "./engine.fixtures";
 import { hintDurationMs, type GameState, type Hint } from "./gameStore";
 
 const fromColumn = (column: number, cardId: string) => ({ type: "tableau", column, cardId }) as const;

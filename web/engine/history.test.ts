@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { dealGame } from "./deal";
-import { ids, pile, show, storeWith } from "./fixtures";
+import { ids, pile, show, storeWith } from "./engine.fixtures";
 import type { GameState, Hint } from "./gameStore";
 import { takeSnapshot } from "./snapshot";
 

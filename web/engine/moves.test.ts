@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { expectRebuilt, parseCard, pile, storeWith, type Layout, type Rebuilt } from "./fixtures";
+import { expectRebuilt, parseCard, pile, storeWith, type Layout, type Rebuilt } from "./engine.fixtures";
 import type { PileRef } from "./moves";
 import { takeSnapshot } from "./snapshot";
 

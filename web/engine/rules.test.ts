@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { board, parseCard, storeWith, suitRun } from "./fixtures";
+import { board, parseCard, storeWith, suitRun } from "./engine.fixtures";
 import { isWon } from "./rules";
 
 describe("canPlaceOnTableau", () => {

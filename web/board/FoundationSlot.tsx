@@ -2,6 +2,7 @@
 // Cards on a foundation cannot be picked up; the slot only receives drops.
 import { memo } from "react";
 import { suitOrder } from "../engine";
+import { dropZoneAttributes } from "./dropZone";
 import { FaceImage } from "./FaceImage";
 import { marksFoundation } from "./hintMarks";
 import { useGameStore } from "./useGameStore";
@@ -14,8 +15,7 @@ export const FoundationSlot = memo(function FoundationSlot({ index }: { index: n
 
   return (
     <div
-      data-dropzone="foundation"
-      data-foundation={index}
+      {...dropZoneAttributes({ type: "foundation", foundation: index })}
       data-hint-target={hinted ? "" : undefined}
       className="relative flex h-(--card-height) w-(--card-width) touch-none items-center justify-center overflow-hidden rounded-xs border-4 border-double border-green-600 data-hint-target:outline-4 data-hint-target:outline-red-500"
     >

@@ -1,7 +1,7 @@
 // One foundation slot: its top card, or the glyph of the one suit it takes.
 // Cards on a foundation cannot be picked up; the slot only receives drops.
 import { memo } from "react";
-import { suitOrder } from "../engine";
+import { isRedSuit, suitOrder } from "../engine";
 import { dropZoneAttributes } from "./dropZone";
 import { FaceImage } from "./FaceImage";
 import { marksFoundation } from "./hintMarks";
@@ -11,7 +11,7 @@ export const FoundationSlot = memo(function FoundationSlot({ index }: { index: n
   const top = useGameStore((state) => state.foundations[index]?.at(-1));
   const hinted = useGameStore((state) => marksFoundation(state.hint, index));
   const suit = suitOrder[index];
-  const red = suit === "♥" || suit === "♦";
+  const red = suit !== undefined && isRedSuit(suit);
 
   return (
     <div

@@ -3,6 +3,7 @@
 // stock's back and a drag from the waste does not redraw the stock.
 import { memo, useMemo, type PointerEvent } from "react";
 import { wasteCard, type GameState, type PileRef } from "../engine";
+import { CardBackImage } from "./CardBack";
 import { CardView } from "./CardView";
 import { dropZoneAttributes } from "./dropZone";
 import { marksWaste } from "./hintMarks";
@@ -25,7 +26,7 @@ const StockPile = memo(function StockPile() {
       onClick={nextStockCard}
       className="relative flex h-(--card-height) w-(--card-width) cursor-pointer touch-none items-center justify-center overflow-hidden rounded-xs border-2 border-dashed border-green-600 bg-green-500 [contain:layout_paint_size]"
     >
-      {hasCards && <div className="size-full rounded-xs bg-[url(/cards/FDC.png)] bg-cover bg-center" />}
+      {hasCards && <CardBackImage />}
     </div>
   );
 });

@@ -1,6 +1,6 @@
-// The game screen: the felt board with its toolbar and the seven-column grid
-// of piles. It deals on its first mount, keeps the 52 faces preloaded while
-// it is shown, and shows the victory overlay while every foundation is full.
+// The game screen: the felt board with its toolbar and the grid of piles. It
+// deals on its first mount, keeps the 52 faces preloaded while it is shown,
+// and shows the victory overlay while every foundation is full.
 import { useCallback, useEffect } from "react";
 import { VictoryOverlay } from "../celebration/VictoryOverlay";
 import { createDeck, dealGame, foundationSlots, isWon, tableauColumns } from "../engine";

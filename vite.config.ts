@@ -1,17 +1,17 @@
-// The web front end: three documents built from web/site/pages and exported
-// to out/, with every script, the style sheet and the fonts in out/_app and
-// the files of web/assets copied beside them as they are.
+// The web front end: the documents declared in web/site/sitePages.tsx, built
+// from their entries in web/site/pages and exported to out/, with every
+// script, the style sheet and the fonts in out/_app and the files of
+// web/assets copied beside them as they are.
 import { resolve } from "node:path";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
-import { exportPlugin } from "./web/site/exportPlugin.ts";
+import { exportPlugin, pageEntries, pagesDir } from "./web/site/exportPlugin.ts";
 
 const here = import.meta.dirname;
-const pages = resolve(here, "web/site/pages");
 
 export default defineConfig({
-  root: pages,
+  root: pagesDir,
   publicDir: resolve(here, "web/assets"),
   plugins: [react(), tailwindcss(), exportPlugin()],
   server: { fs: { allow: [here] } },
@@ -25,11 +25,8 @@ export default defineConfig({
     // Every engine the pages run in knows module preloads.
     modulePreload: { polyfill: false },
     rolldownOptions: {
-      input: {
-        index: resolve(pages, "index.html"),
-        about: resolve(pages, "about.html"),
-        notFound: resolve(pages, "404.html"),
-      },
+      // The pages declared in web/site/sitePages.tsx, which the shell also reads.
+      input: pageEntries(),
       output: {
         // React is shared by every page's script: one runtime chunk that the
         // documents load beside their own entry.

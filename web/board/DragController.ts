@@ -5,6 +5,7 @@
 // end (the move, then show whatever is left).
 import type { Card, GameState, PileRef } from "../engine";
 import { gameStore } from "../engine";
+import { dropZoneAt, pileOfZone } from "./dropZone";
 
 /** The store actions a drag needs. */
 export interface DragStore {
@@ -33,26 +34,6 @@ interface CurrentDrag extends DragPayload {
   readonly offsetX: number;
   readonly offsetY: number;
   readonly pointerId: number | undefined;
-}
-
-/** The element under the point that takes drops, topmost first. */
-export function dropZoneAt(x: number, y: number): Element | null {
-  for (const element of document.elementsFromPoint(x, y)) {
-    if (element.getAttribute("data-dropzone")) return element;
-  }
-  return null;
-}
-
-/** The pile a drop zone stands for, from its data attributes. */
-export function pileOfZone(zone: Element): PileRef {
-  const type = zone.getAttribute("data-dropzone") as PileRef["type"];
-  const column = zone.getAttribute("data-column");
-  const foundation = zone.getAttribute("data-foundation");
-  return {
-    type,
-    ...(column !== null ? { column: Number(column) } : {}),
-    ...(foundation !== null ? { foundation: Number(foundation) } : {}),
-  };
 }
 
 function rootMetric(name: string): string {
@@ -214,7 +195,9 @@ export class DragController {
     const store = this.store.getState();
     // The move comes before the ids are cleared, so a moved card never shows
     // for a moment in the pile it left.
-    if (zone !== null) store.moveCards({ cards: drag.cards, from: drag.source, to: pileOfZone(zone) });
+    // A zone that names no pile takes the cards back, like a release outside every zone.
+    const to = zone === null ? undefined : pileOfZone(zone);
+    if (to !== undefined) store.moveCards({ cards: drag.cards, from: drag.source, to });
     this.markZone(null);
     store.clearDraggingIds();
     window.removeEventListener("pointermove", this.onMove);

@@ -1,7 +1,8 @@
 // One foundation slot: its top card, or the glyph of the one suit it takes.
 // Cards on a foundation cannot be picked up; the slot only receives drops.
 import { memo } from "react";
-import { suitOrder } from "../engine";
+import { isRedSuit, suitOrder } from "../engine";
+import { dropZoneAttributes } from "./dropZone";
 import { FaceImage } from "./FaceImage";
 import { marksFoundation } from "./hintMarks";
 import { useGameStore } from "./useGameStore";
@@ -10,12 +11,11 @@ export const FoundationSlot = memo(function FoundationSlot({ index }: { index: n
   const top = useGameStore((state) => state.foundations[index]?.at(-1));
   const hinted = useGameStore((state) => marksFoundation(state.hint, index));
   const suit = suitOrder[index];
-  const red = suit === "♥" || suit === "♦";
+  const red = suit !== undefined && isRedSuit(suit);
 
   return (
     <div
-      data-dropzone="foundation"
-      data-foundation={index}
+      {...dropZoneAttributes({ type: "foundation", foundation: index })}
       data-hint-target={hinted ? "" : undefined}
       className="relative flex h-(--card-height) w-(--card-width) touch-none items-center justify-center overflow-hidden rounded-xs border-4 border-double border-green-600 data-hint-target:outline-4 data-hint-target:outline-red-500"
     >

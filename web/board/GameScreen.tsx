@@ -1,9 +1,9 @@
-// The game screen: the felt board with its toolbar and the seven-column grid
-// of piles. It deals on its first mount, keeps the 52 faces preloaded while
-// it is shown, and shows the victory overlay while every foundation is full.
+// The game screen: the felt board with its toolbar and the grid of piles. It
+// deals on its first mount, keeps the 52 faces preloaded while it is shown,
+// and shows the victory overlay while every foundation is full.
 import { useCallback, useEffect } from "react";
 import { VictoryOverlay } from "../celebration/VictoryOverlay";
-import { createDeck, dealGame, isWon } from "../engine";
+import { createDeck, dealGame, foundationSlots, isWon, tableauColumns } from "../engine";
 import { FoundationSlot } from "./FoundationSlot";
 import { StockWaste } from "./StockWaste";
 import { TableauColumn } from "./TableauColumn";
@@ -14,8 +14,12 @@ import { useGameStore } from "./useGameStore";
 // Only the face paths are needed, so one deck serves the document's life.
 const preloadDeck = createDeck();
 
-const foundationSlots = [0, 1, 2, 3] as const;
-const tableauColumns = [0, 1, 2, 3, 4, 5, 6] as const;
+// The grid has a track per tableau column, the foundations over the last ones.
+// Its classes (grid-cols-7 below, the top row's spans here and in the toolbar)
+// stay written out, since Tailwind only makes the classes it finds in the
+// source; they must follow these counts.
+const slots = Array.from({ length: foundationSlots }, (_, slot) => slot);
+const columns = Array.from({ length: tableauColumns }, (_, column) => column);
 
 export function GameScreen() {
   const won = useGameStore((state) => isWon(state.foundations));
@@ -59,10 +63,10 @@ export function GameScreen() {
             <div className="col-span-3">
               <StockWaste />
             </div>
-            {foundationSlots.map((slot) => (
+            {slots.map((slot) => (
               <FoundationSlot key={slot} index={slot} />
             ))}
-            {tableauColumns.map((column) => (
+            {columns.map((column) => (
               <TableauColumn key={column} index={column} />
             ))}
           </div>

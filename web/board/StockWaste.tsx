@@ -3,11 +3,15 @@
 // stock's back and a drag from the waste does not redraw the stock.
 import { memo, useMemo, type PointerEvent } from "react";
 import { wasteCard, type GameState, type PileRef } from "../engine";
+import { CardBackImage } from "./CardBack";
 import { CardView } from "./CardView";
+import { dropZoneAttributes } from "./dropZone";
 import { marksWaste } from "./hintMarks";
 import { useGameStore } from "./useGameStore";
 
-const wasteSource: PileRef = { type: "waste", column: -1 };
+// The waste as a drag's source and as a drop zone (which no move accepts).
+const wastePile: PileRef = { type: "waste" };
+const wasteZone = dropZoneAttributes(wastePile);
 
 function isWasteDragged(state: GameState): boolean {
   const card = wasteCard(state);
@@ -22,7 +26,7 @@ const StockPile = memo(function StockPile() {
       onClick={nextStockCard}
       className="relative flex h-(--card-height) w-(--card-width) cursor-pointer touch-none items-center justify-center overflow-hidden rounded-xs border-2 border-dashed border-green-600 bg-green-500 [contain:layout_paint_size]"
     >
-      {hasCards && <div className="size-full rounded-xs bg-[url(/cards/FDC.png)] bg-cover bg-center" />}
+      {hasCards && <CardBackImage />}
     </div>
   );
 });
@@ -37,12 +41,12 @@ const WasteSlot = memo(function WasteSlot() {
 
   return (
     <div
-      data-dropzone="waste"
+      {...wasteZone}
       data-hint-source={hinted ? "" : undefined}
       className="relative h-(--card-height) w-(--card-width) cursor-pointer rounded-xs data-hint-source:z-10 data-hint-source:shadow-[0_0_0_4px_var(--color-green-400),0_0_18px_#22c55eb3]"
     >
       {faceUp !== undefined && !dragged ? (
-        <CardView key={faceUp.id} card={faceUp} source={wasteSource} />
+        <CardView key={faceUp.id} card={faceUp} source={wastePile} />
       ) : (
         <div className="size-full rounded-xs border-2 border-dashed border-white/40" />
       )}

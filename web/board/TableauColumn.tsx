@@ -6,6 +6,7 @@ import { memo, useMemo } from "react";
 import type { Card, GameState, PileRef } from "../engine";
 import { CardBack } from "./CardBack";
 import { CardView } from "./CardView";
+import { dropZoneAttributes } from "./dropZone";
 import { marksColumn } from "./hintMarks";
 import { useGameStore } from "./useGameStore";
 
@@ -41,8 +42,7 @@ export const TableauColumn = memo(function TableauColumn({ index }: { index: num
 
   return (
     <div
-      data-dropzone="tableau"
-      data-column={index}
+      {...dropZoneAttributes(source)}
       data-hint-target={hinted ? "" : undefined}
       className="relative min-h-[calc(var(--card-height)*1.2)] w-(--card-width) shrink-0 cursor-grab contain-paint data-hint-target:outline-4 data-hint-target:outline-red-500"
     >

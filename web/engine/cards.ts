@@ -5,6 +5,7 @@ export {
   type Suit,
   createDeck,
   isRed,
+  isRedSuit,
   makeCard,
   rankOrder,
   rankValue,

@@ -1,11 +1,13 @@
-import { createDeck, type Card } from "./deck";
+import { createDeck, suitOrder, type Card } from "./deck";
 import type { GameSnapshot } from "./snapshot";
 
 /** A uniform random real in [0, 1). */
 export type RandomSource = () => number;
 
+/** The board's shape; everything that counts columns or slots reads these. */
 export const tableauColumns = 7;
-export const foundationSlots = 4;
+/** One slot per suit. */
+export const foundationSlots = suitOrder.length;
 
 /**
  * Fisher–Yates from the end of the list. Returns a new list of the same

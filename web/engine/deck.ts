@@ -31,8 +31,12 @@ export const redSuits: ReadonlySet<Suit> = new Set<Suit>(["♥", "♦"]);
 
 export const suitLetter: Readonly<Record<Suit, string>> = { "♠": "S", "♥": "H", "♦": "D", "♣": "C" };
 
+export function isRedSuit(suit: Suit): boolean {
+  return redSuits.has(suit);
+}
+
 export function isRed(card: Card): boolean {
-  return redSuits.has(card.suit);
+  return isRedSuit(card.suit);
 }
 
 export function makeCard(suit: Suit, rank: Rank): Card {

@@ -62,7 +62,7 @@ function candidateMoves(b: GameSnapshot): MoveRequest[] {
     column.forEach((card, i) => card.faceUp && sources.push({ cards: column.slice(i), from: { type: "tableau", column: c } })),
   );
   const waste = wasteCard(b);
-  if (waste) sources.push({ cards: [{ ...waste, faceUp: true }], from: { type: "waste", column: -1 } });
+  if (waste) sources.push({ cards: [{ ...waste, faceUp: true }], from: { type: "waste" } });
   b.foundations.forEach((pile, f) => {
     const top = pile[pile.length - 1];
     if (top) sources.push({ cards: [top], from: { type: "foundation", foundation: f } });
@@ -222,7 +222,9 @@ function play(steps: Step[]): void {
         expect(stillInPlace(before, request)).toBe(true);
         expect(calls - callsBefore).toBe(2);
         const moved = request.from.type === "waste" ? request.cards.slice(0, 1) : request.cards;
-        const target = request.to.type === "tableau" ? after.tableau[request.to.column!]! : after.foundations[request.to.foundation!]!;
+        const { to } = request;
+        // An accepted drop on the waste would leave `target` empty and fail below.
+        const target = to.type === "tableau" ? after.tableau[to.column]! : to.type === "foundation" ? after.foundations[to.foundation]! : [];
         expect(target.slice(-moved.length).map((card) => card.id)).toEqual(moved.map((card) => card.id));
         if (request.to.type === "tableau") {
           // Nothing is ever built on a card nobody has seen.

@@ -1,6 +1,7 @@
 // The single game store: the board, drag and hint fields, both history stacks,
-// and the sixteen actions that are the only way input reaches the state.
+// and the actions (GameActions) that are the only way input reaches the state.
 import { flipTop, withoutCard } from "./board";
+import { foundationSlots, tableauColumns } from "./deal";
 import type { Card } from "./deck";
 import { recordHistory, redoStep, undoStep, type HistoryStacks } from "./history";
 import { findHint as searchHint, type Hint } from "./hint";
@@ -71,8 +72,8 @@ export function createGameStore(options: GameStoreOptions = {}): GameStore {
     return {
       stock: [],
       stockIndex: 0,
-      tableau: emptyColumns(7),
-      foundations: emptyColumns(4),
+      tableau: emptyColumns(tableauColumns),
+      foundations: emptyColumns(foundationSlots),
       draggingIds: [],
       history: [],
       future: [],

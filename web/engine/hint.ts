@@ -1,15 +1,14 @@
 // The hint finder: the first legal card move in a fixed order of search.
 import type { Card } from "./deck";
+import type { PileRef } from "./moves";
 import { fitsFoundation, fitsTableau } from "./rules";
 import { wasteCard, type GameSnapshot } from "./snapshot";
 
-export type HintSource =
-  | { readonly type: "tableau"; readonly column: number; readonly cardId: string }
-  | { readonly type: "waste"; readonly cardId: string };
+/** The pile a hinted card leaves (foundations offer no drag), and which card. */
+export type HintSource = Extract<PileRef, { type: "tableau" | "waste" }> & { readonly cardId: string };
 
-export type HintTarget =
-  | { readonly type: "foundation"; readonly foundation: number }
-  | { readonly type: "tableau"; readonly column: number };
+/** The pile a hinted card goes to; the waste takes no drop. */
+export type HintTarget = Extract<PileRef, { type: "tableau" | "foundation" }>;
 
 /** One suggested move; the card moves with every card above it. */
 export interface Hint {

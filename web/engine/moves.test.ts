@@ -5,7 +5,7 @@ import { takeSnapshot } from "./snapshot";
 
 const col = (column: number): PileRef => ({ type: "tableau", column });
 const slot = (foundation: number): PileRef => ({ type: "foundation", foundation });
-const waste: PileRef = { type: "waste", column: -1 };
+const waste: PileRef = { type: "waste" };
 
 interface Case {
   layout: Layout;

@@ -3,14 +3,16 @@ import type { Card } from "./deck";
 import { fitsFoundation, fitsTableau } from "./rules";
 import { wasteCard, type GameSnapshot } from "./snapshot";
 
-export type PileType = "tableau" | "foundation" | "waste";
+/**
+ * A pile on the board: a tableau column, a foundation slot or the waste.
+ * Moves, hints, drop zones and drags all name piles this way.
+ */
+export type PileRef =
+  | { readonly type: "tableau"; readonly column: number }
+  | { readonly type: "foundation"; readonly foundation: number }
+  | { readonly type: "waste" };
 
-/** A pile taking part in a move. `column` for the tableau, `foundation` for a slot. */
-export interface PileRef {
-  readonly type: PileType;
-  readonly column?: number;
-  readonly foundation?: number;
-}
+export type PileType = PileRef["type"];
 
 /** What a drop asks for: the dragged cards, bottom first, and where from and to. */
 export interface MoveRequest {
@@ -55,13 +57,13 @@ export function applyMove(board: GameSnapshot, request: MoveRequest): BoardChang
   const { tableau, foundations, stock } = board;
 
   if (from.type === "tableau") {
-    const source = from.column ?? -1;
+    const source = from.column;
     const leaving = cardsLeavingColumn(tableau[source], cards);
     if (leaving === undefined) return undefined;
     const remaining = (tableau[source] as readonly Card[]).slice(0, -leaving.length);
 
     if (to.type === "tableau") {
-      const target = to.column ?? -1;
+      const target = to.column;
       // A run never fits its own column in play; refusing it outright also
       // keeps the cut and the append from both rewriting one column.
       if (target === source || !fitsTableau(tableau[target], first)) return undefined;
@@ -69,7 +71,7 @@ export function applyMove(board: GameSnapshot, request: MoveRequest): BoardChang
       return { tableau: replaceAt(replaceAt(tableau, source, remaining), target, grown) };
     }
     if (to.type === "foundation") {
-      const slot = to.foundation ?? -1;
+      const slot = to.foundation;
       if (leaving.length !== 1 || !fitsFoundation(foundations[slot], slot, first)) return undefined;
       return {
         tableau: replaceAt(tableau, source, remaining),
@@ -83,12 +85,12 @@ export function applyMove(board: GameSnapshot, request: MoveRequest): BoardChang
     if (wasteCard(board)?.id !== first.id) return undefined;
     const rest = stock.filter((card) => card.id !== first.id);
     if (to.type === "tableau") {
-      const target = to.column ?? -1;
+      const target = to.column;
       if (!fitsTableau(tableau[target], first)) return undefined;
       return { tableau: replaceAt(tableau, target, [...(tableau[target] as readonly Card[]), first]), stock: rest };
     }
     if (to.type === "foundation") {
-      const slot = to.foundation ?? -1;
+      const slot = to.foundation;
       if (!fitsFoundation(foundations[slot], slot, first)) return undefined;
       return { foundations: replaceAt(foundations, slot, [...(foundations[slot] as readonly Card[]), first]), stock: rest };
     }

@@ -1,4 +1,5 @@
 // The placement tests and the win test, as pure functions of the piles.
+import { foundationSlots } from "./deal";
 import { isRed, rankValue, suitOrder, type Card } from "./deck";
 
 /**
@@ -28,5 +29,5 @@ export function fitsFoundation(pile: readonly Card[] | undefined, slot: number, 
 
 /** The game is won when every slot holds its thirteen cards. */
 export function isWon(foundations: readonly (readonly Card[])[]): boolean {
-  return foundations.length === suitOrder.length && foundations.every((pile) => pile.length === 13);
+  return foundations.length === foundationSlots && foundations.every((pile) => pile.length === 13);
 }

@@ -8,9 +8,9 @@ import type { Card } from "./deck";
 export interface GameSnapshot {
   readonly stock: readonly Card[];
   readonly stockIndex: number;
-  /** Seven columns, 0 leftmost. */
+  /** `tableauColumns` columns (deal.ts), 0 leftmost. */
   readonly tableau: readonly (readonly Card[])[];
-  /** Four slots, 0 leftmost; slot i holds only suitOrder[i]. */
+  /** `foundationSlots` slots (deal.ts), 0 leftmost; slot i holds only suitOrder[i]. */
   readonly foundations: readonly (readonly Card[])[];
 }
 

@@ -1,5 +1,7 @@
+import { readdirSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, test } from "vitest";
-import { fontFacesFirst, topLevelStatements } from "./exportPlugin.ts";
+import { fontFacesFirst, pageEntries, pagesDir, topLevelStatements } from "./exportPlugin.ts";
 
 describe("topLevelStatements", () => {
   test("keeps braces and semicolons inside strings and comments within their statement", () => {
@@ -31,5 +33,14 @@ describe("fontFacesFirst", () => {
     { name: "leaves a sheet without layers alone", css: `.g{c:d}${face("A")}`, want: `.g{c:d}${face("A")}` },
   ])("$name", ({ css, want }) => {
     expect(fontFacesFirst(css)).toBe(want);
+  });
+});
+
+describe("pageEntries", () => {
+  // An entry document nobody declared would silently go unbuilt, and a
+  // declared page without one would fail the build.
+  test("builds exactly the entry documents under web/site/pages", () => {
+    const onDisk = readdirSync(pagesDir).filter((name) => name.endsWith(".html"));
+    expect(Object.values(pageEntries()).sort()).toEqual(onDisk.map((name) => resolve(pagesDir, name)).sort());
   });
 });

@@ -7,12 +7,18 @@ import type { Plugin, Rolldown } from "vite";
 import { renderDocument, type DocumentLinks } from "./document.tsx";
 import { preloadedFontFiles, sitePages, type SitePage } from "./sitePages.tsx";
 
-const pagesDir = resolve(import.meta.dirname, "pages");
+/** Where the entry documents live: the root of the Vite build. */
+export const pagesDir = resolve(import.meta.dirname, "pages");
 type OutputAsset = Rolldown.OutputAsset;
 type OutputBundle = Rolldown.OutputBundle;
 type OutputChunk = Rolldown.OutputChunk;
 
 const stylesheetPath = resolve(import.meta.dirname, "globals.css");
+
+/** The build's inputs: one entry document per site page, named after its file. */
+export function pageEntries(): Record<string, string> {
+  return Object.fromEntries(sitePages.map((page) => [page.file.replace(/\.html$/, ""), resolve(pagesDir, page.file)]));
+}
 
 function pageFor(htmlPath: string): SitePage {
   const name = htmlPath.replace(/^.*\//, "");

@@ -1,0 +1,63 @@
+// @vitest-environment jsdom
+// Drop zones: the markup every pile view writes, and what a drop on a marked
+// element is read back as. The browser suites select piles by these exact
+// attributes, and a zone read wrongly moves cards to the wrong pile.
+import { describe, expect, test } from "vitest";
+import type { PileRef } from "../engine";
+import { dropZoneAttributes, pileOfZone } from "./dropZone";
+
+function zone(attributes: Record<string, string>): Element {
+  const element = document.createElement("div");
+  for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
+  return element;
+}
+
+describe("dropZoneAttributes", () => {
+  test.each<[PileRef, Record<string, unknown>]>([
+    [{ type: "tableau", column: 0 }, { "data-dropzone": "tableau", "data-column": 0 }],
+    [{ type: "tableau", column: 6 }, { "data-dropzone": "tableau", "data-column": 6 }],
+    [{ type: "foundation", foundation: 3 }, { "data-dropzone": "foundation", "data-foundation": 3 }],
+    [{ type: "waste" }, { "data-dropzone": "waste" }],
+  ])("%o is marked %o", (pile, attributes) => {
+    expect(dropZoneAttributes(pile)).toEqual(attributes);
+  });
+});
+
+describe("pileOfZone", () => {
+  test.each<[string, Record<string, string>, PileRef | undefined]>([
+    ["the first column", { "data-dropzone": "tableau", "data-column": "0" }, { type: "tableau", column: 0 }],
+    ["the last column", { "data-dropzone": "tableau", "data-column": "6" }, { type: "tableau", column: 6 }],
+    ["the first slot", { "data-dropzone": "foundation", "data-foundation": "0" }, { type: "foundation", foundation: 0 }],
+    ["the last slot", { "data-dropzone": "foundation", "data-foundation": "3" }, { type: "foundation", foundation: 3 }],
+    ["the waste", { "data-dropzone": "waste" }, { type: "waste" }],
+    // An index meant for another pile is not read as this pile's.
+    ["the waste with a stray column", { "data-dropzone": "waste", "data-column": "2" }, { type: "waste" }],
+    ["a column without its index", { "data-dropzone": "tableau" }, undefined],
+    ["a column with a slot's index", { "data-dropzone": "tableau", "data-foundation": "1" }, undefined],
+    ["a slot without its index", { "data-dropzone": "foundation" }, undefined],
+    ["a column past the last", { "data-dropzone": "tableau", "data-column": "7" }, undefined],
+    ["a slot past the last", { "data-dropzone": "foundation", "data-foundation": "4" }, undefined],
+    ["a negative column", { "data-dropzone": "tableau", "data-column": "-1" }, undefined],
+    ["a fractional column", { "data-dropzone": "tableau", "data-column": "1.5" }, undefined],
+    ["an empty index", { "data-dropzone": "tableau", "data-column": "" }, undefined],
+    ["a garbage index", { "data-dropzone": "foundation", "data-foundation": "two" }, undefined],
+    ["an index with spaces", { "data-dropzone": "tableau", "data-column": " 3" }, undefined],
+    ["an unknown zone type", { "data-dropzone": "stock", "data-column": "0" }, undefined],
+    ["a zone type in other case", { "data-dropzone": "Tableau", "data-column": "0" }, undefined],
+    ["no zone mark", { "data-column": "0" }, undefined],
+  ])("%s", (_, attributes, pile) => {
+    expect(pileOfZone(zone(attributes))).toEqual(pile);
+  });
+
+  test("reads back every pile the views mark", () => {
+    const piles: PileRef[] = [
+      ...Array.from({ length: 7 }, (_, column) => ({ type: "tableau" as const, column })),
+      ...Array.from({ length: 4 }, (_, foundation) => ({ type: "foundation" as const, foundation })),
+      { type: "waste" },
+    ];
+    for (const pile of piles) {
+      const attributes = Object.fromEntries(Object.entries(dropZoneAttributes(pile)).map(([name, value]) => [name, String(value)]));
+      expect(pileOfZone(zone(attributes))).toEqual(pile);
+    }
+  });
+});

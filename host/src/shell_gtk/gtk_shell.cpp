@@ -728,9 +728,3 @@ Result<void> GtkShell::toggleMaximize(std::string_view label) {
 }
 
 }  // namespace solitaire::gtk
-
-namespace solitaire {
-
-std::unique_ptr<WindowShell> makePlatformShell() { return std::make_unique<gtk::GtkShell>(); }
-
-}  // namespace solitaire

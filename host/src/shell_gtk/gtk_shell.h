@@ -78,6 +78,13 @@ private:
 
     Result<void> buildWebContext();
     Window* find(std::string_view label) const;
+    // The three parts of createWindow, in this order: the toplevel window
+    // with its size, placement and icon; the page-to-host bridge (one
+    // channel, answered with a promise) and any document-start script; the
+    // web view inside the window, with what the page may and may not do.
+    void setUpWindow(Window& win);
+    void setUpBridge(Window& win);
+    void setUpWebView(Window& win);
     void onActivate();
     void onSchemeRequest(WebKitURISchemeRequest* request);
     void onScriptMessage(Window& window, JSCValue* message, OneReply& reply);

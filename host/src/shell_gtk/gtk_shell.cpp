@@ -176,7 +176,7 @@ void awaitHelperProcesses() {
 }  // namespace
 
 AppResponse serveFromBundle(std::string_view url, const AppContext& context) {
-    return serveAppRequest(*context.bundle, url);
+    return serveAppRequest(*context.bundle, url, context.config.security);
 }
 
 GtkShell::GtkShell(SchemeHandler serve, ShellOptions options)

@@ -15,13 +15,13 @@ deps:
 web: deps
 	npx vite build
 
-# The native host; its build compiles out/ into the executables under build/.
-host: deps
+# The native host; its build compiles out/ into the executables under build/,
+# so the front end is exported first and the host never bundles a stale out/.
+host: web
 	cmake -S host -B $(HOST_BUILD) $(CMAKE_FLAGS)
 	cmake --build $(HOST_BUILD) -j2
 
-build: web
-	$(MAKE) --no-print-directory host
+build: host
 
 typecheck: deps
 	npx tsc --noEmit -p tsconfig.json

@@ -9,12 +9,19 @@
 #include <vector>
 
 #include "app_bundle.h"
+#include "app_config.h"
 #include "asset_server.h"
 
 namespace solitaire {
 namespace {
 
 const std::string kOrigin = "solitaire://localhost";
+
+// Answers carry the headers the program's own setting asks for.
+const SecurityConfig& programSecurity() {
+    static const SecurityConfig security = makeAppConfig().security;
+    return security;
+}
 
 // The key of the file with the most decompressed bytes.
 const std::string& largestKey() {
@@ -45,7 +52,7 @@ const std::string& slowestKey() {
             std::vector<double> times;
             for (int run = 0; run < 9; ++run) {
                 const auto start = std::chrono::steady_clock::now();
-                AppResponse response = serveAppRequest(bundle, url);
+                AppResponse response = serveAppRequest(bundle, url, programSecurity());
                 benchmark::DoNotOptimize(response.body.data());
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             }
@@ -64,7 +71,7 @@ void serve(benchmark::State& state, const std::string& url) {
     const AssetBundle& bundle = appBundle();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        AppResponse response = serveAppRequest(bundle, url);
+        AppResponse response = serveAppRequest(bundle, url, programSecurity());
         bytes = response.body.size();
         benchmark::DoNotOptimize(response.body.data());
     }
@@ -91,7 +98,7 @@ void BM_ServeEveryAsset(benchmark::State& state) {
     for (std::size_t i = 0; i < bundle.size(); ++i) urls.push_back(kOrigin + std::string(bundle.keyAt(i)));
     for (auto _ : state) {
         for (const std::string& url : urls) {
-            AppResponse response = serveAppRequest(bundle, url);
+            AppResponse response = serveAppRequest(bundle, url, programSecurity());
             benchmark::DoNotOptimize(response.body.data());
         }
     }

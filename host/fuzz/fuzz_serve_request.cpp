@@ -18,6 +18,9 @@ namespace {
 using namespace solitaire;
 using fuzz::check;
 
+// As the program ships: no content-security policy, so two headers.
+const SecurityConfig kNoPolicy;
+
 void checkAnswer(const AppResponse& response, bool homePresent) {
     check(response.header("Access-Control-Allow-Origin") == "solitaire://localhost", "origin header");
     check(response.headers.size() == 2, "exactly two headers");
@@ -50,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The part after the application's origin reaches the lookup, over a
     // bundle with a home page and one without.
-    checkAnswer(serveAppRequest(test::fixtureBundle(), url), true);
-    const AppResponse missing = serveAppRequest(test::noIndexBundle(), url);
+    checkAnswer(serveAppRequest(test::fixtureBundle(), url, kNoPolicy), true);
+    const AppResponse missing = serveAppRequest(test::noIndexBundle(), url, kNoPolicy);
     checkAnswer(missing, false);
     if (missing.status == 500) {
         std::string_view path(reinterpret_cast<const char*>(missing.body.data()), missing.body.size());
@@ -63,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // with the home page whatever follows, so only those that start like it
     // are worth the call.
     if (input.starts_with("solitaire")) {
-        checkAnswer(serveAppRequest(test::fixtureBundle(), input), true);
+        checkAnswer(serveAppRequest(test::fixtureBundle(), input, kNoPolicy), true);
     }
     checkKey(input);
 

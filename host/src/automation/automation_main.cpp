@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "gtk_shell.h"
+#include "program.h"
 #include "run.h"
 
 namespace {

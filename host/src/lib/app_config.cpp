@@ -1,6 +1,7 @@
 #include "app_config.h"
 
 #include "app_scheme.h"
+#include "solitaire_version.h"
 
 namespace solitaire {
 
@@ -8,7 +9,7 @@ AppConfig makeAppConfig() {
     AppConfig config;
     config.identity = AppIdentity{
         .productName = "solitaire by tarnwick",
-        .version = "0.1.0",
+        .version = std::string(kVersion),
         .identifier = "com.tarnwick.solitaire",
     };
 

@@ -42,17 +42,10 @@ struct AppContext {
     AppContext& operator=(const AppContext&) = delete;
 };
 
-// The 32 x 32 window icon compiled into the program (4096 bytes).
-std::span<const std::uint8_t> windowIconRgba() noexcept;
-
 // Builds the context from `config`, the asset bundle and the window icon's
 // pixels. Fails when the icon is not 32 x 32 RGBA or the capabilities do not
 // resolve.
 Result<AppContext> buildAppContext(AppConfig config, const AssetBundle& bundle,
                                    std::span<const std::uint8_t> iconRgba);
-
-// The context this program runs with: its compiled-in configuration, its own
-// bundle and icon.
-Result<AppContext> buildDefaultAppContext();
 
 }  // namespace solitaire

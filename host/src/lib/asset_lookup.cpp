@@ -20,7 +20,7 @@ std::string normalisedPath(std::string_view rawPath) {
 }
 
 // Documents are sent as valid UTF-8; for well-formed files this changes
-// nothing, and it is where a content-security policy would be applied.
+// nothing.
 void reencodeHtml(FoundAsset& asset) {
     if (!asset.key.ends_with(".html")) return;
     std::string_view raw(reinterpret_cast<const char*>(asset.bytes.data()), asset.bytes.size());

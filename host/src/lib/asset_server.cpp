@@ -7,6 +7,10 @@
 namespace solitaire {
 namespace {
 
+// The type of the answers the engine renders as documents, the ones a
+// content-security policy governs.
+constexpr std::string_view kHtmlType = "text/html";
+
 bool equalsNoCase(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -34,9 +38,9 @@ std::optional<std::string_view> AppResponse::header(std::string_view name) const
     return std::nullopt;
 }
 
-AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url) {
+AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url, const SecurityConfig& security) {
     AppResponse response;
-    response.headers.reserve(2);
+    response.headers.reserve(3);
     response.headers.emplace_back("Access-Control-Allow-Origin", kAppSchemeOrigin);
 
     auto asset = lookupAsset(bundle, rawPathOf(url));
@@ -51,7 +55,11 @@ AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url) {
         return response;
     }
     response.status = 200;
-    response.headers.emplace_back("Content-Type", contentTypeFor(asset->bytes, asset->path));
+    const std::string_view type = contentTypeFor(asset->bytes, asset->path);
+    response.headers.emplace_back("Content-Type", type);
+    if (security.contentSecurityPolicy && type == kHtmlType) {
+        response.headers.emplace_back("Content-Security-Policy", *security.contentSecurityPolicy);
+    }
     response.body = std::move(asset->bytes);
     return response;
 }

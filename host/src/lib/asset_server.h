@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app_config.h"
 #include "asset_bundle.h"
 
 namespace solitaire {
@@ -26,9 +27,11 @@ struct AppResponse {
 // "solitaire://localhost" removed (a URL without it asks for the home page),
 // and the rest looked up with its fallbacks (lookupAsset). Found: 200 with
 // Access-Control-Allow-Origin (the page's origin) and Content-Type
-// (contentTypeFor the bytes and the normalised path). Not found: 500,
-// "text/plain", body "asset not found: " + the normalised path. Keeps no
-// state between calls.
-AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url);
+// (contentTypeFor the bytes and the normalised path), and, when `security`
+// sets a policy and the answer is an HTML document (Content-Type
+// "text/html", which is what the engine renders as a page),
+// Content-Security-Policy with it. Not found: 500, "text/plain", body
+// "asset not found: " + the normalised path. Keeps no state between calls.
+AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url, const SecurityConfig& security);
 
 }  // namespace solitaire

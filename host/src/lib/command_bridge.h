@@ -15,11 +15,13 @@
 #include "app_config.h"
 #include "app_context.h"
 #include "result.h"
+#include "solitaire_version.h"
 
 namespace solitaire {
 
-// The shell's own version, answered by app.shell_version.
-inline constexpr std::string_view kShellVersion = "0.1.0";
+// The shell's own version, answered by app.shell_version: the shell ships
+// with the program, so it is the program's.
+inline constexpr std::string_view kShellVersion = kVersion;
 
 struct CommandRequest {
     // Label of the window whose page sent the call, and that page's origin.

@@ -25,7 +25,4 @@ struct RunSteps {
 // fatal start-up failure.
 [[noreturn]] void runWith(RunSteps steps);
 
-// Runs the program with its own configuration, bundle and platform shell.
-[[noreturn]] void run();
-
 }  // namespace solitaire

@@ -1,10 +1,9 @@
 // What the host needs of a window shell, in terms that name no platform. A
-// backend (one folder per platform) implements WindowShell and provides
-// makePlatformShell(); the host's own logic stays here.
+// backend (one folder per platform) implements WindowShell; the host's own
+// logic stays here.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -58,8 +57,5 @@ public:
     // the loop started.
     virtual Result<int> run(AppBuilder builder, AppContext context) = 0;
 };
-
-// The shell of the platform this program was built for.
-std::unique_ptr<WindowShell> makePlatformShell();
 
 }  // namespace solitaire

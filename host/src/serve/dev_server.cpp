@@ -21,10 +21,11 @@ void loopbackSocketOptions(socket_t sock) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
 }
 
-void answer(const AssetBundle& bundle, const httplib::Request& request, httplib::Response& response) {
+void answer(const AssetBundle& bundle, const SecurityConfig& security, const httplib::Request& request,
+            httplib::Response& response) {
     std::string url(kAppSchemeOrigin);
     url += request.target;
-    AppResponse reply = serveAppRequest(bundle, url);
+    AppResponse reply = serveAppRequest(bundle, url, security);
     response.status = reply.status;
     for (auto& [name, value] : reply.headers) response.set_header(name.c_str(), value);
     response.body.assign(reinterpret_cast<const char*>(reply.body.data()), reply.body.size());
@@ -43,7 +44,7 @@ Result<std::uint16_t> parsePort(const std::string& text) {
     return static_cast<std::uint16_t>(value);
 }
 
-Result<void> serveOnLoopback(const AssetBundle& bundle, std::uint16_t port,
+Result<void> serveOnLoopback(const AssetBundle& bundle, const SecurityConfig& security, std::uint16_t port,
                              const std::function<void()>& listening) {
     httplib::Server server;
     server.set_socket_options(loopbackSocketOptions);
@@ -61,8 +62,8 @@ Result<void> serveOnLoopback(const AssetBundle& bundle, std::uint16_t port,
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    auto handler = [&bundle](const httplib::Request& request, httplib::Response& response) {
-        answer(bundle, request, response);
+    auto handler = [&bundle, &security](const httplib::Request& request, httplib::Response& response) {
+        answer(bundle, security, request, response);
     };
     // Only the URL counts, whatever the method.
     server.Get(".*", handler);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app_bundle.h"
+#include "app_config.h"
 #include "dev_server.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
         std::cerr << "solitaire-serve: " << port.error().message << "\n";
         return 2;
     }
-    auto served = solitaire::serve::serveOnLoopback(solitaire::appBundle(), *port, [&] {
+    // The program's own security setting, so that pages get the headers the
+    // window would give them.
+    const solitaire::AppConfig config = solitaire::makeAppConfig();
+    auto served = solitaire::serve::serveOnLoopback(solitaire::appBundle(), config.security, *port, [&] {
         std::cout << "solitaire-serve: serving the bundle on http://127.0.0.1:" << *port << "/" << std::endl;
     });
     if (!served) {

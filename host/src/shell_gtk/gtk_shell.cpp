@@ -176,7 +176,7 @@ void awaitHelperProcesses() {
 }  // namespace
 
 AppResponse serveFromBundle(std::string_view url, const AppContext& context) {
-    return serveAppRequest(*context.bundle, url);
+    return serveAppRequest(*context.bundle, url, context.config.security);
 }
 
 GtkShell::GtkShell(SchemeHandler serve, ShellOptions options)
@@ -342,9 +342,30 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
     Window& win = *entry;
     win.shell = this;
     win.config = config;
+    setUpWindow(win);
+    setUpBridge(win);
+    setUpWebView(win);
+    GtkWidget* widget = GTK_WIDGET(win.window);
+    g_signal_connect(widget, "destroy", G_CALLBACK(destroyThunk), &win);
 
-    GtkWidget* widget = gtk_application_window_new(app_.get());
-    win.window = GTK_WINDOW(widget);
+    webkit_web_view_load_uri(win.view, appUrl(config.url).c_str());
+
+    if (config.fullscreen) gtk_window_fullscreen(win.window);
+    if (config.maximized) gtk_window_maximize(win.window);
+    if (config.visible) {
+        gtk_widget_show_all(widget);
+        if (config.focusOnCreate) gtk_window_present(win.window);
+    } else {
+        gtk_widget_show(GTK_WIDGET(win.view));
+    }
+    windows_.push_back(std::move(entry));
+    logDebug([&] { return "window `" + config.label + "` created"; });
+    return {};
+}
+
+void GtkShell::setUpWindow(Window& win) {
+    const WindowConfig& config = win.config;
+    win.window = GTK_WINDOW(gtk_application_window_new(app_.get()));
     gtk_window_set_title(win.window, config.title.c_str());
     gtk_window_set_default_size(win.window, static_cast<int>(config.contentSize.width),
                                 static_cast<int>(config.contentSize.height));
@@ -390,8 +411,9 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
             static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
         gtk_window_set_icon(win.window, pixbuf.get());
     }
+}
 
-    // The page-to-host bridge: one channel, answered with a promise.
+void GtkShell::setUpBridge(Window& win) {
     win.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     const std::string signal = std::string("script-message-with-reply-received::") + kBridgeChannel;
     g_signal_connect(win.content.get(), signal.c_str(), G_CALLBACK(scriptMessageThunk), &win);
@@ -405,8 +427,10 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
         webkit_user_content_manager_add_script(win.content.get(), script);
         webkit_user_script_unref(script);
     }
+}
 
-    const WebViewConfig& web = config.webview;
+void GtkShell::setUpWebView(Window& win) {
+    const WebViewConfig& web = win.config.webview;
     auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_javascript(settings.get(), web.javascript);
     webkit_settings_set_enable_developer_extras(settings.get(), web.developerTools.value_or(false));
@@ -416,13 +440,14 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
     if (web.userAgent) webkit_settings_set_user_agent(settings.get(), web.userAgent->c_str());
     applyGameSettings(settings.get());
 
+    GtkWidget* widget = GTK_WIDGET(win.window);
     GtkWidget* view = GTK_WIDGET(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(), "user-content-manager",
         win.content.get(), "settings", settings.get(), "is-ephemeral", web.privateMode,
         "is-controlled-by-automation", options_.allowAutomation ? TRUE : FALSE, nullptr));
     win.view = WEBKIT_WEB_VIEW(view);
-    if (config.backgroundColor) {
-        const GdkRGBA color = rgbaColor(*config.backgroundColor);
+    if (win.config.backgroundColor) {
+        const GdkRGBA color = rgbaColor(*win.config.backgroundColor);
         webkit_web_view_set_background_color(win.view, &color);
         paintBackground(widget, color);
     }
@@ -439,21 +464,6 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
         g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), widget);
     }
     gtk_container_add(GTK_CONTAINER(widget), view);
-    g_signal_connect(widget, "destroy", G_CALLBACK(destroyThunk), &win);
-
-    webkit_web_view_load_uri(win.view, appUrl(config.url).c_str());
-
-    if (config.fullscreen) gtk_window_fullscreen(win.window);
-    if (config.maximized) gtk_window_maximize(win.window);
-    if (config.visible) {
-        gtk_widget_show_all(widget);
-        if (config.focusOnCreate) gtk_window_present(win.window);
-    } else {
-        gtk_widget_show(view);
-    }
-    windows_.push_back(std::move(entry));
-    logDebug([&] { return "window `" + config.label + "` created"; });
-    return {};
 }
 
 void GtkShell::destroyThunk(GtkWidget*, gpointer raw) {
@@ -728,9 +738,3 @@ Result<void> GtkShell::toggleMaximize(std::string_view label) {
 }
 
 }  // namespace solitaire::gtk
-
-namespace solitaire {
-
-std::unique_ptr<WindowShell> makePlatformShell() { return std::make_unique<gtk::GtkShell>(); }
-
-}  // namespace solitaire

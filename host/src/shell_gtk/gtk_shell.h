@@ -22,7 +22,8 @@ namespace solitaire::gtk {
 // Answers one request of the application scheme, given its full URL.
 using SchemeHandler = std::function<AppResponse(std::string_view url, const AppContext& context)>;
 
-// The program's own answer: the asset server over the context's bundle.
+// The program's own answer: the asset server over the context's bundle, with
+// its security setting.
 AppResponse serveFromBundle(std::string_view url, const AppContext& context);
 
 // What a test build of the program may switch on. The game itself runs with
@@ -78,6 +79,13 @@ private:
 
     Result<void> buildWebContext();
     Window* find(std::string_view label) const;
+    // The three parts of createWindow, in this order: the toplevel window
+    // with its size, placement and icon; the page-to-host bridge (one
+    // channel, answered with a promise) and any document-start script; the
+    // web view inside the window, with what the page may and may not do.
+    void setUpWindow(Window& win);
+    void setUpBridge(Window& win);
+    void setUpWebView(Window& win);
     void onActivate();
     void onSchemeRequest(WebKitURISchemeRequest* request);
     void onScriptMessage(Window& window, JSCValue* message, OneReply& reply);

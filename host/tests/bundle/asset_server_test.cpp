@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 
 namespace solitaire {
 namespace {
+
+// As the program ships: no content-security policy.
+const SecurityConfig kNoPolicy;
 
 std::string fixtureFile(const std::string& relative) {
     std::ifstream in(SOLITAIRE_FIXTURE_DIR "/site/" + relative, std::ios::binary);
@@ -38,7 +42,7 @@ class ServeFixture : public testing::TestWithParam<ServeCase> {};
 
 TEST_P(ServeFixture, AnswersWithFileAndType) {
     const auto& c = GetParam();
-    AppResponse response = serveAppRequest(test::fixtureBundle(), c.url);
+    AppResponse response = serveAppRequest(test::fixtureBundle(), c.url, kNoPolicy);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.header("Content-Type"), c.type);
     EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "solitaire://localhost");
@@ -84,6 +88,58 @@ INSTANTIATE_TEST_SUITE_P(Paths, ServeFixture, testing::Values(
     ServeCase{"nul_byte", origin + "/index.html%00", "index.html", "text/html"}),
     [](const auto& tc) { return tc.param.name; });
 
+// A content-security policy goes with every answer the engine renders as a
+// page (served as text/html, whatever the file is called), and with nothing
+// else; without one, answers carry no such header.
+struct PolicyCase {
+    std::string name;
+    std::optional<std::string> policy;
+    std::string url;
+    bool expectHeader;
+};
+
+void PrintTo(const PolicyCase& c, std::ostream* os) { *os << c.url; }
+
+class PolicyHeader : public testing::TestWithParam<PolicyCase> {};
+
+TEST_P(PolicyHeader, GoesWithHtmlAnswersOnly) {
+    const auto& c = GetParam();
+    const SecurityConfig security{.contentSecurityPolicy = c.policy};
+    AppResponse response = serveAppRequest(test::fixtureBundle(), c.url, security);
+    AppResponse plain = serveAppRequest(test::fixtureBundle(), c.url, kNoPolicy);
+    if (c.expectHeader) {
+        EXPECT_EQ(response.header("Content-Security-Policy"), c.policy);
+        EXPECT_EQ(response.headers.size(), plain.headers.size() + 1);
+    } else {
+        EXPECT_EQ(response.header("Content-Security-Policy"), std::nullopt);
+        EXPECT_EQ(response.headers, plain.headers);
+    }
+    EXPECT_EQ(response.status, plain.status);
+    EXPECT_EQ(response.body, plain.body);
+}
+
+const std::string kPolicy = "default-src 'self'; img-src 'self' data:";
+
+INSTANTIATE_TEST_SUITE_P(Answers, PolicyHeader, testing::Values(
+    PolicyCase{"home", kPolicy, origin + "/", true},
+    PolicyCase{"about", kPolicy, origin + "/about", true},
+    PolicyCase{"unknown_page_falls_back_home", kPolicy, origin + "/no-such-page", true},
+    PolicyCase{"html_named_js", kPolicy, origin + "/_app/looks-like-html.js", true},
+    PolicyCase{"card", kPolicy, origin + "/cards/AS.svg", false},
+    PolicyCase{"script", kPolicy, origin + "/_app/app.js", false},
+    PolicyCase{"style_sheet", kPolicy, origin + "/_app/style.css", false},
+    PolicyCase{"payload", kPolicy, origin + "/index.txt", false},
+    PolicyCase{"home_without_policy", std::nullopt, origin + "/", false},
+    PolicyCase{"about_without_policy", std::nullopt, origin + "/about", false}),
+    [](const auto& tc) { return tc.param.name; });
+
+TEST(ServeAppRequest, MissingAssetCarriesNoPolicy) {
+    const SecurityConfig security{.contentSecurityPolicy = kPolicy};
+    AppResponse response = serveAppRequest(test::noIndexBundle(), "solitaire://localhost/", security);
+    EXPECT_EQ(response.status, 500);
+    EXPECT_EQ(response.header("Content-Security-Policy"), std::nullopt);
+}
+
 // Records what the lookup reports.
 struct LogCapture {
     std::vector<std::pair<LogLevel, std::string>> lines;
@@ -118,7 +174,7 @@ TEST(LookupAsset, StopsAtTheFirstCandidateFound) {
 
 TEST(ServeAppRequest, MissingHomePageAnswers500WithThePath) {
     LogCapture log;
-    AppResponse response = serveAppRequest(test::noIndexBundle(), "solitaire://localhost/no%20such/?q");
+    AppResponse response = serveAppRequest(test::noIndexBundle(), "solitaire://localhost/no%20such/?q", kNoPolicy);
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(response.header("Content-Type"), "text/plain");
     EXPECT_EQ(response.header("Access-Control-Allow-Origin"), "solitaire://localhost");
@@ -126,12 +182,12 @@ TEST(ServeAppRequest, MissingHomePageAnswers500WithThePath) {
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back(), std::make_pair(LogLevel::Error, std::string("Asset `no such` not found")));
 
-    AppResponse home = serveAppRequest(test::noIndexBundle(), "solitaire://localhost/");
+    AppResponse home = serveAppRequest(test::noIndexBundle(), "solitaire://localhost/", kNoPolicy);
     EXPECT_EQ(home.status, 500);
     EXPECT_EQ(bodyOf(home), "asset not found: index.html");
 
     // What the bundle has is still served.
-    AppResponse about = serveAppRequest(test::noIndexBundle(), "solitaire://localhost/about");
+    AppResponse about = serveAppRequest(test::noIndexBundle(), "solitaire://localhost/about", kNoPolicy);
     EXPECT_EQ(about.status, 200);
 }
 
@@ -150,11 +206,11 @@ TEST(ServeAppRequest, CorruptBlobFallsThroughToTheNextCandidate) {
         std::fill_n(built->data.begin() + entry->blobOffset, entry->blobLength, std::uint8_t{0xFF});
     };
     damage("/about.html");
-    EXPECT_EQ(bodyOf(serveAppRequest(built->view(), "solitaire://localhost/about")), "<p>about folder</p>");
+    EXPECT_EQ(bodyOf(serveAppRequest(built->view(), "solitaire://localhost/about", kNoPolicy)), "<p>about folder</p>");
     damage("/about/index.html");
-    EXPECT_EQ(bodyOf(serveAppRequest(built->view(), "solitaire://localhost/about")), "<p>home</p>");
+    EXPECT_EQ(bodyOf(serveAppRequest(built->view(), "solitaire://localhost/about", kNoPolicy)), "<p>home</p>");
     damage("/index.html");
-    AppResponse response = serveAppRequest(built->view(), "solitaire://localhost/about");
+    AppResponse response = serveAppRequest(built->view(), "solitaire://localhost/about", kNoPolicy);
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(bodyOf(response), "asset not found: about");
 }
@@ -164,9 +220,9 @@ TEST(ServeAppRequest, DocumentsAreSentAsValidUtf8AndOtherFilesAsStored) {
     auto built = bundle::buildBundle({{"/index.html", bytesOf(broken)}, {"/raw.txt", bytesOf(broken)}},
                                      {1, 22});
     ASSERT_TRUE(built);
-    EXPECT_EQ(bodyOf(serveAppRequest(built->view(), "solitaire://localhost/")),
+    EXPECT_EQ(bodyOf(serveAppRequest(built->view(), "solitaire://localhost/", kNoPolicy)),
               "<p>caf\xEF\xBF\xBD \xEF\xBF\xBD</p>");
-    EXPECT_EQ(bodyOf(serveAppRequest(built->view(), "solitaire://localhost/raw.txt")), broken);
+    EXPECT_EQ(bodyOf(serveAppRequest(built->view(), "solitaire://localhost/raw.txt", kNoPolicy)), broken);
 }
 
 }  // namespace

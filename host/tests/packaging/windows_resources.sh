@@ -2,12 +2,12 @@
 # Compiles the Windows resource script with the MinGW resource compiler and
 # checks what came out: the version block, icon group 32512 with six images,
 # and the manifest.
-#   windows_resources.sh <windres> <host/windows> <scratch-dir>
+#   windows_resources.sh <windres> <host/windows> <folder of solitaire_version.h> <scratch-dir>
 set -euo pipefail
-windres=$1 source=$2 scratch=$3
+windres=$1 source=$2 version=$3 scratch=$4
 mkdir -p "$scratch"
 cd "$source"
-"$windres" --preprocessor=cpp -i solitaire.rc -o "$scratch/solitaire.res" -O res
+"$windres" --preprocessor=cpp -I "$version" -i solitaire.rc -o "$scratch/solitaire.res" -O res
 listing=$("$windres" -i "$scratch/solitaire.res" -J res -O rc)
 failures=0
 expect() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app_bundle.h"
+#include "app_config.h"
 #include "asset_server.h"
 
 extern char** environ;
@@ -127,7 +128,7 @@ TEST_F(Serve, SendsExactlyTheHandlersAnswer) {
         // ignored so that the bytes are the handler's own.
         auto reply = client.Get(target, {{"Accept-Encoding", "gzip, deflate, br"}, {"Range", "bytes=0-9"}});
         ASSERT_TRUE(reply);
-        AppResponse expected = serveAppRequest(bundle, "solitaire://localhost" + target);
+        AppResponse expected = serveAppRequest(bundle, "solitaire://localhost" + target, makeAppConfig().security);
         EXPECT_EQ(reply->status, expected.status);
         std::vector<std::pair<std::string, std::string>> headers;
         for (const auto& [name, value] : reply->headers)

@@ -2,13 +2,15 @@
 // through the application scheme calls the command bridge, loads a module,
 // fetches, and tries to leave; the window is then closed and run() must
 // return 0. A request whose serving throws and bridge calls whose answers
-// throw or cannot be read still reach the page as failures.
+// throw or cannot be read still reach the page as failures. The program's own
+// scheme handler passes the context's security setting on.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "fixture_bundles.h"
 #include "gtk_shell.h"
 #include "test_context.h"
 
@@ -165,6 +167,19 @@ TEST(GtkShellTest, ServesBridgesGuardsAndExitsWhenTheWindowCloses) {
     has(R"("thrown":[500,"internal error: the asset is broken"])");
     has(R"("popup":true)");
     has(R"("secure":true)");
+}
+
+// The program's scheme handler answers with the context's security setting.
+TEST(ServeFromBundle, SendsTheContextsPolicyWithDocuments) {
+    AppContext context = testing::makeTestContext();
+    context.bundle = &test::fixtureBundle();
+    EXPECT_EQ(gtk::serveFromBundle("solitaire://localhost/", context).header("Content-Security-Policy"),
+              std::nullopt);
+
+    context.config.security.contentSecurityPolicy = "default-src 'self'";
+    const AppResponse home = gtk::serveFromBundle("solitaire://localhost/", context);
+    EXPECT_EQ(home.header("Content-Type"), "text/html");
+    EXPECT_EQ(home.header("Content-Security-Policy"), "default-src 'self'");
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
-// The program's own start-up steps, apart from run.cpp so that tests of the
-// lifecycle link without a window shell or the generated bundle.
+// The program's own start-up steps, apart from the library's run.cpp so that
+// tests of the lifecycle link without a window shell or the generated bundle.
+#include "program.h"
+
+#include <utility>
+
 #include "app_bundle.h"
 #include "run.h"
 

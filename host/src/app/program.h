@@ -1,0 +1,32 @@
+// The program as it ships: its compiled-in configuration, bundle, window icon
+// and the window shell of its platform, put together for run(). The library
+// (src/lib) knows none of these; its lifecycle tests call runWith() with
+// steps of their own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "app_context.h"
+#include "result.h"
+#include "shell.h"
+
+namespace solitaire {
+
+// The 32 x 32 window icon compiled into the program (4096 bytes).
+std::span<const std::uint8_t> windowIconRgba() noexcept;
+
+// The shell of the platform this program was built for; the folder of that
+// platform's shell defines it.
+std::unique_ptr<WindowShell> makePlatformShell();
+
+// The context this program runs with: its compiled-in configuration, its own
+// bundle and icon.
+Result<AppContext> buildDefaultAppContext();
+
+// Runs the program with its own configuration, bundle and platform shell, and
+// ends the process (see runWith).
+[[noreturn]] void run();
+
+}  // namespace solitaire

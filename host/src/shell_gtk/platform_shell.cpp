@@ -1,0 +1,12 @@
+// The window shell the program runs on Linux. Part of the program, not of the
+// shell library: tests and other programs build a GtkShell of their own.
+#include <memory>
+
+#include "gtk_shell.h"
+#include "program.h"
+
+namespace solitaire {
+
+std::unique_ptr<WindowShell> makePlatformShell() { return std::make_unique<gtk::GtkShell>(); }
+
+}  // namespace solitaire

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { describe, expect, test } from "vitest";
 import { root } from "./game";
-import { descendants, stillRunning, webProcesses } from "./processes";
+import { descendants, stillRunning, webProcessOf, webProcesses } from "./processes";
 import { Session, startDriver } from "./webdriver";
 import { showsDealtTableau, whiteLedges, type Ledge } from "./windowPixels";
 
@@ -170,6 +170,16 @@ describe("build/solitaire", () => {
     } finally {
       if (gamePid !== undefined && stillRunning([{ pid: gamePid, name: "solitaire" }]).length > 0) process.kill(gamePid, "SIGKILL");
       await driver.stop();
+    }
+  });
+
+  test("the page's scripts run without compiled code: its web process maps nothing writable and executable", async () => {
+    const game = start();
+    try {
+      await waitForDealtBoard(await gameWindow(game));
+      expect(webProcessOf(game.pid).writableExecutableMappings()).toEqual([]);
+    } finally {
+      process.kill(game.pid, "SIGKILL");
     }
   });
 

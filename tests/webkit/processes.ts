@@ -91,6 +91,13 @@ export class WebProcess {
     return Number(match[1]);
   }
 
+  /** Its mappings that are writable and executable at once, as /proc lists them. */
+  writableExecutableMappings(): string[] {
+    return readFileSync(`/proc/${this.pid}/maps`, "latin1")
+      .split("\n")
+      .filter((line) => /^\S+ rwx/.test(line));
+  }
+
   describe(): string {
     return `web process ${this.pid} (started at tick ${this.startTime})`;
   }

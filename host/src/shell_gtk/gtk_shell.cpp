@@ -187,6 +187,8 @@ GtkShell::~GtkShell() = default;
 const AppContext& GtkShell::context() const { return *context_; }
 
 Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
+    // Nothing else runs yet, so the environment may still change safely.
+    prepareEngineEnvironment();
     // GTK would end the process itself if it found no display; ask first so
     // the failure is reported like every other start-up failure.
     if (!gtk_init_check(nullptr, nullptr)) {

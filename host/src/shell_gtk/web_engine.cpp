@@ -2,6 +2,19 @@
 
 namespace solitaire::gtk {
 
+void prepareEngineEnvironment() {
+    // The page's scripts run for microseconds per click and a few
+    // milliseconds per frame of fireworks; the interpreter is fast enough for
+    // that. The JavaScript compilers cost the web process about 12 MB at
+    // start and kept it growing by about 10 MB over a session (compiled code,
+    // the compilers' own memory), and their code region is the only memory
+    // of the process that is writable and executable at once. JavaScriptCore
+    // takes its options only from the environment, which the web process
+    // inherits from this one. A value already set is kept, so that a
+    // developer can turn the compilers back on.
+    g_setenv("JSC_useJIT", "false", FALSE);
+}
+
 GObjectPtr<WebKitWebContext> newGameWebContext(WebKitWebsiteDataManager* dataManager) {
     auto context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", dataManager, nullptr)));

@@ -7,8 +7,12 @@
 
 namespace solitaire::gtk {
 
-// A web context over `dataManager` with the game's cache model and memory
-// limits; null when WebKit cannot create one.
+// Sets what the engine's helper processes read from the environment they
+// inherit. Call it before anything starts a thread or a helper process.
+void prepareEngineEnvironment();
+
+// A web context over `dataManager` with the game's cache model; null when
+// WebKit cannot create one.
 GObjectPtr<WebKitWebContext> newGameWebContext(WebKitWebsiteDataManager* dataManager);
 
 // Applies the game's drawing and feature choices to a view's settings.

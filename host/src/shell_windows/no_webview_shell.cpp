@@ -1,7 +1,7 @@
 // The Windows shell as far as this build goes: the web view (WebView2) and
 // its SDK are missing from it, so the shell fails before any window opens, and
 // start-up ends the way every failure before the event loop does.
-#include "shell.h"
+#include "program.h"
 
 namespace solitaire {
 namespace {

@@ -4,7 +4,10 @@
 // runWith ends the process itself.
 #include <windows.h>
 
+#include <utility>
+
 #include "app_bundle.h"
+#include "program.h"
 #include "run.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

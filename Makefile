@@ -6,7 +6,7 @@ SHELL := /bin/bash
 HOST_BUILD := build/host
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps web host build typecheck test-unit test-host test-e2e test-webkit test run bench fuzz package soak
+.PHONY: deps web host build typecheck test-unit test-host test-e2e test-webkit test-windows test run bench fuzz package soak
 
 deps:
 	@bash scripts/install-deps.sh
@@ -42,7 +42,22 @@ test-e2e: build
 test-webkit: build
 	npx vitest run -c vitest.webkit.config.ts
 
-test: typecheck test-unit test-host test-e2e test-webkit
+# Everything of the host outside the GTK shell, cross-built for 64-bit Windows
+# with MinGW-w64 from the same sources and bundle (cmake/toolchains/), and its
+# tests and the GUI program run under Wine, headless. Brotli and GoogleTest
+# are compiled from Debian's sources (scripts/install-windows-deps.sh).
+WINDOWS_BUILD := build/windows
+WINDOWS_DEPS := build/windows-deps
+test-windows: web
+	@bash scripts/install-windows-deps.sh $(WINDOWS_DEPS)
+	cmake -S host -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/host/cmake/toolchains/x86_64-w64-mingw32.cmake \
+	  -DSOLITAIRE_BROTLI_SOURCE_DIR=$(CURDIR)/$(WINDOWS_DEPS)/brotli \
+	  -DSOLITAIRE_OUTPUT_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin
+	cmake --build $(WINDOWS_BUILD) -j2
+	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
+
+test: typecheck test-unit test-host test-e2e test-webkit test-windows
 
 # Random play in the shipped web engine through build/solitaire-automation:
 # SOAK_GAMES games of up to SOAK_MOVES moves in one window, the cards, the

@@ -10,7 +10,9 @@
 #   bundles, marked SOLITAIRE_DATA_ONLY, are linked as they are; targets
 #   must be defined before the test). It runs as one CTest entry,
 #   "asan.<name>".
-find_package(GTest REQUIRED)
+if(NOT TARGET GTest::gtest_main)  # a cross-build compiles its own (cmake/CrossBuild.cmake)
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 set(SOLITAIRE_SANITIZE_FLAGS
@@ -61,8 +63,14 @@ function(solitaire_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   solitaire_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(CMAKE_CROSSCOMPILING)
+    # One CTest entry per executable, run through the emulator (Wine): a
+    # process per case would spend far longer starting Wine than testing.
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
 
   if(ARG_SANITIZED AND SOLITAIRE_SANITIZED_TESTS)
     set(libs)

@@ -18,10 +18,22 @@ struct ThreadStart {
 
 #if defined(_WIN32)
 
+// Looked up at run time: MinGW's headers do not declare it, and Windows has
+// it only since 10 (1607); without it the thread just stays unnamed.
+void nameCurrentThread(const std::string& name) {
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto set = kernel ? reinterpret_cast<SetDescription>(
+                                  reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")))
+                            : nullptr;
+    if (set == nullptr) return;
+    const std::wstring wide(name.begin(), name.end());  // the names are ASCII
+    set(GetCurrentThread(), wide.c_str());
+}
+
 DWORD WINAPI threadMain(LPVOID raw) {
     auto* start = static_cast<ThreadStart*>(raw);
-    const std::wstring wide(start->name.begin(), start->name.end());
-    SetThreadDescription(GetCurrentThread(), wide.c_str());
+    nameCurrentThread(start->name);
     (*start->body)();
     return 0;
 }

@@ -1,7 +1,8 @@
 #include "fatal.h"
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "process_exit.h"
 
 namespace solitaire {
 
@@ -16,12 +17,12 @@ void fatalError(std::string_view message) {
     // and the web engine still run: exit handlers and static destructors
     // would race them, so the standard streams are flushed and that is all.
     std::fflush(nullptr);
-    std::_Exit(kFatalExitStatus);
+    exitImmediately(kFatalExitStatus);
 }
 
 void fatalAbort(std::string_view message) {
     reportFatal(message);
-    std::_Exit(kFatalExitStatus);
+    exitImmediately(kFatalExitStatus);
 }
 
 }  // namespace solitaire

@@ -1,7 +1,6 @@
 #include "run.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "fatal.h"
 #include "log.h"
+#include "process_exit.h"
 
 namespace solitaire {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 // down or flush but the standard streams.
 [[noreturn]] void endProcess(int status) {
     std::fflush(nullptr);
-    std::_Exit(status);
+    exitImmediately(status);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The lifecycle of run(): each start-up step is replaced so that it can fail,
 // and each failure must end the process with status 101 and its message,
 // without starting what comes after it.
-#include <pthread.h>
-
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "current_thread.h"
 #include "fatal.h"
 #include "run.h"
 #include "test_context.h"
@@ -149,18 +148,12 @@ TEST(RunTest, PassesTheLoopsExitCodeOn) {
 }
 
 TEST(ContextThreadTest, HasAnEightMebibyteStackAndItsName) {
-    std::size_t stackBytes = 0;
-    char name[16] = {};
-    const bool ran = runOnNewThread({kContextThreadStackBytes, kContextThreadName}, [&] {
-        pthread_attr_t attributes;
-        ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
-        pthread_attr_getstacksize(&attributes, &stackBytes);
-        pthread_attr_destroy(&attributes);
-        pthread_getname_np(pthread_self(), name, sizeof name);
-    });
+    testing::ThreadFacts facts;
+    const bool ran = runOnNewThread({kContextThreadStackBytes, kContextThreadName},
+                                    [&] { facts = testing::currentThreadFacts(); });
     ASSERT_TRUE(ran);
-    EXPECT_EQ(stackBytes, 8u * 1024 * 1024);
-    EXPECT_STREQ(name, "gen-app-context");
+    EXPECT_EQ(facts.stackBytes, 8u * 1024 * 1024);
+    EXPECT_EQ(facts.name, "gen-app-context");
 }
 
 TEST(ContextThreadTest, ReportsAThreadThatCannotStart) {

@@ -9,6 +9,7 @@
 
 #include "asset_lookup.h"
 #include "bundle_builder.h"
+#include "utf8_path.h"
 
 namespace solitaire {
 namespace {
@@ -87,12 +88,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    void add(const std::string& relative) { std::ofstream(root_ / relative) << relative; }
+    void add(const std::string& relative) { std::ofstream(root_ / bundle::pathFromUtf8(relative)) << relative; }
 
     fs::path root_;
 };
 
 TEST_F(ScratchExport, EveryUnreachableFileIsNamedAndNothingIsRead) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows file names are UTF-16 and a backslash separates folders: no such file exists";
+#endif
     add("cards/a\\b.js");
     add("caf\xE9.txt");
     auto files = bundle::readExportDirectory(root_);
@@ -110,6 +114,8 @@ TEST_F(ScratchExport, ReachableNamesAreRead) {
     auto files = bundle::readExportDirectory(root_);
     ASSERT_TRUE(files) << files.error().message;
     EXPECT_EQ(files->size(), 3u);
+    // The key is the name's UTF-8, whatever the platform stores names as.
+    EXPECT_EQ(files->front().key, "/caf\xC3\xA9.txt");
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs what the Windows cross-build (`make test-windows`) needs on top of
+# install-deps.sh: the MinGW-w64 compiler, Wine to run its programs, the
+# GoogleTest sources, and Debian's brotli sources, which CMake compiles with
+# the cross compiler (Debian ships no MinGW build of the library).
+# Idempotent: apt-get runs only when something is missing.
+#
+#   install-windows-deps.sh <dir>   unpacks the brotli sources into <dir>/brotli
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dest=${1:?usage: install-windows-deps.sh <third-party dir>}
+
+sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
+  googletest dpkg-dev icoutils
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing system packages: ${missing[*]}"
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's own brotli source package, unpacked once. `apt-get source` needs a
+# deb-src entry; when the machine has none, one for Debian's archive of this
+# release is added.
+if [ ! -f "$dest/brotli/c/include/brotli/decode.h" ]; then
+  if ! apt-get source --print-uris brotli >/dev/null 2>&1; then
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:?}")
+    list=/etc/apt/sources.list.d/debian-src-$codename.sources
+    echo "adding Debian source packages for $codename: $list"
+    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" \
+      "Suites: $codename $codename-updates" "Components: main" \
+      "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $sudo tee "$list" >/dev/null
+    $sudo apt-get update -q
+  fi
+  scratch="$dest/brotli-source.tmp"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  (cd "$scratch" && apt-get source -q brotli)
+  unpacked=$(find "$scratch" -mindepth 1 -maxdepth 1 -type d -name 'brotli-*' | head -n 1)
+  [ -f "$unpacked/c/include/brotli/decode.h" ] || { echo "brotli sources not found in $scratch" >&2; exit 1; }
+  rm -rf "$dest/brotli"
+  mv "$unpacked" "$dest/brotli"
+  rm -rf "$scratch"
+fi

@@ -173,11 +173,15 @@ describe("build/solitaire", () => {
     }
   });
 
-  test("the page's scripts run without compiled code: its web process maps nothing writable and executable", async () => {
-    const game = start();
+  // The engine reads the switch only from the environment it starts with, so
+  // one set after the web process was spawned would be lost without a sign.
+  test("the web process starts with JavaScriptCore's optimising compiler off", async () => {
+    const environment: NodeJS.ProcessEnv = { ...process.env };
+    delete environment.JSC_useDFGJIT;
+    const game = start(environment);
     try {
       await waitForDealtBoard(await gameWindow(game));
-      expect(webProcessOf(game.pid).writableExecutableMappings()).toEqual([]);
+      expect(webProcessOf(game.pid).environment().get("JSC_useDFGJIT")).toBe("false");
     } finally {
       process.kill(game.pid, "SIGKILL");
     }

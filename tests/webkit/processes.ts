@@ -91,11 +91,10 @@ export class WebProcess {
     return Number(match[1]);
   }
 
-  /** Its mappings that are writable and executable at once, as /proc lists them. */
-  writableExecutableMappings(): string[] {
-    return readFileSync(`/proc/${this.pid}/maps`, "latin1")
-      .split("\n")
-      .filter((line) => /^\S+ rwx/.test(line));
+  /** The environment it was started with. */
+  environment(): Map<string, string> {
+    const entries = readFileSync(`/proc/${this.pid}/environ`, "latin1").split("\0").filter(Boolean);
+    return new Map(entries.map((entry) => [entry.slice(0, entry.indexOf("=")), entry.slice(entry.indexOf("=") + 1)]));
   }
 
   describe(): string {

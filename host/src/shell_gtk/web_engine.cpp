@@ -4,15 +4,14 @@ namespace solitaire::gtk {
 
 void prepareEngineEnvironment() {
     // The page's scripts run for microseconds per click and a few
-    // milliseconds per frame of fireworks; the interpreter is fast enough for
-    // that. The JavaScript compilers cost the web process about 12 MB at
-    // start and kept it growing by about 10 MB over a session (compiled code,
-    // the compilers' own memory), and their code region is the only memory
-    // of the process that is writable and executable at once. JavaScriptCore
-    // takes its options only from the environment, which the web process
-    // inherits from this one. A value already set is kept, so that a
-    // developer can turn the compilers back on.
-    g_setenv("JSC_useJIT", "false", FALSE);
+    // milliseconds per frame of fireworks. JavaScriptCore's optimising
+    // compiler (and the one above it) buys nothing there, yet its compiled
+    // code and working memory kept the web process growing by about 10 MB
+    // over a session. The interpreter and the baseline compiler stay, for a
+    // quick start. JavaScriptCore takes its options only from the
+    // environment, which the web process inherits from this one. A value
+    // already set is kept, so that a developer can turn it back on.
+    g_setenv("JSC_useDFGJIT", "false", FALSE);
 }
 
 GObjectPtr<WebKitWebContext> newGameWebContext(WebKitWebsiteDataManager* dataManager) {

@@ -16,24 +16,14 @@ packages=(
   fonts-liberation2
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
 # Node and npm may come from outside Debian on a developer machine; keep them.
 if command -v node >/dev/null && command -v npm >/dev/null; then
   filtered=()
-  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
-  missing=("${filtered[@]+"${filtered[@]}"}")
+  for p in "${packages[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
+  packages=("${filtered[@]}")
 fi
-
-if ((${#missing[@]})); then
-  echo "installing system packages: ${missing[*]}"
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. scripts/apt-missing.sh
+apt_install_missing "${packages[@]}"
 
 stamp=node_modules/.install-stamp
 if [ ! -f "$stamp" ] || [ package-lock.json -nt "$stamp" ] || [ package.json -nt "$stamp" ]; then

@@ -17,15 +17,8 @@ packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
   googletest dpkg-dev icoutils
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing system packages: ${missing[*]}"
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. scripts/apt-missing.sh
+apt_install_missing "${packages[@]}"
 
 # Debian's own brotli source package, unpacked once. `apt-get source` needs a
 # deb-src entry; when the machine has none, one for Debian's archive of this

@@ -4,6 +4,12 @@
 // runs (an injected script reads requestAnimationFrame; the bundle has no
 // hooks). Xvfb has no vertical sync: WebKit paces frames at 60 Hz.
 //
+// The fireworks change pixels all over the window every frame, so each frame
+// repaints the whole window. Before the game is won, the same window is made
+// to do only that: a see-through sheet over the dealt board changes colour
+// every frame. Its frame rate is what the engine can give any full-window
+// animation on this machine, the ceiling for the fireworks' rate.
+//
 //   npx jiti tests/bench/fireworksWebkit.ts [AUTOMATION-BINARY]
 import { automationBinary, Game } from "../webkit/game";
 import { playToWin, winnableDeal } from "../webkit/winningDeal";
@@ -46,11 +52,30 @@ const countFrames = `
   };
   waitForDrawing();`;
 
+// A sheet over everything, alternating between two almost clear colours, for `sampleMs`.
+const countFullRepaints = `
+  const done = arguments[arguments.length - 1];
+  const sampleMs = arguments[0];
+  const sheet = document.createElement("div");
+  sheet.style.cssText = "position:fixed;inset:0;z-index:2147483647;pointer-events:none";
+  document.body.append(sheet);
+  const stamps = [];
+  const frame = (now) => {
+    stamps.push(now);
+    sheet.style.backgroundColor = stamps.length % 2 ? "rgba(0, 0, 0, 0.02)" : "rgba(0, 0, 0, 0.01)";
+    if (now - stamps[0] < sampleMs) return requestAnimationFrame(frame);
+    sheet.remove();
+    done({ frames: stamps.length - 1, seconds: (stamps.at(-1) - stamps[0]) / 1000 });
+  };
+  requestAnimationFrame(frame);`;
+
 export async function measureFireworksInWebkit(binary = automationBinary): Promise<Figure[]> {
   const { draws, home } = winnableDeal();
   return measureInGame(
     (driver) => Game.open(driver, draws, binary),
     async (game) => {
+      const floor = await game.session.executeAsync<{ frames: number; seconds: number }>(countFullRepaints, sampleMs);
+      const floorFps = floor.frames / floor.seconds;
       await playToWin(game, home);
       const sample = await game.session.executeAsync<FrameSample>(countFrames, sampleMs);
       if (!sample.drawing) throw new Error("the fireworks' canvas stayed empty");
@@ -59,6 +84,8 @@ export async function measureFireworksInWebkit(binary = automationBinary): Promi
         summarise(section, "WebKit frame rate while the fireworks run", "fps", [fps], `${sample.frames} frames in ${sample.seconds.toFixed(1)} s (Xvfb paces 60 Hz)`),
         summarise(section, "  frame interval, median", "ms", [quantile(sample.intervals, 0.5)]),
         summarise(section, "  frame interval, 95th percentile", "ms", [quantile(sample.intervals, 0.95)]),
+        summarise(section, "full-window repaint rate, same window", "fps", [floorFps], `a sheet over the dealt board changes colour every frame: ${floor.frames} frames in ${floor.seconds.toFixed(1)} s`),
+        summarise(section, "  fireworks / full-window repaint", "×", [fps / floorFps], "1.0: the fireworks run as fast as any full-window animation can here"),
       ];
     },
   );

@@ -1,7 +1,7 @@
 // The game screen: the felt board with its toolbar and the grid of piles. It
 // deals on its first mount, keeps the 52 faces preloaded while it is shown,
 // and shows the victory overlay while every foundation is full.
-import { useCallback, useEffect } from "react";
+import { useCallback, useEffect, useLayoutEffect } from "react";
 import { VictoryOverlay } from "../celebration/VictoryOverlay";
 import { createDeck, dealGame, foundationSlots, isWon, tableauColumns } from "../engine";
 import { FoundationSlot } from "./FoundationSlot";
@@ -50,7 +50,11 @@ export function GameScreen() {
     };
   }, []);
 
-  useEffect(() => {
+  // Dealt as the empty board commits, before the page can paint, so the
+  // first frame the board gets already holds the cards; an ordinary effect
+  // would wait for a frame first, and the faces would start loading a frame
+  // later.
+  useLayoutEffect(() => {
     newGame();
   }, [newGame]);
 

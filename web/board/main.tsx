@@ -11,7 +11,11 @@ if (container !== null) {
   const home = container.closest<HTMLElement>(`[${pendingAttribute}]`);
   if (home !== null) void revealWhenDrawn(home, container);
   const root = createRoot(container);
-  // Rendered in this task rather than in one React would schedule after the
-  // page's next frame: the deal and its faces' requests start that much sooner.
-  flushSync(() => root.render(<GameScreen />));
+  // Rendered now rather than in a task React would schedule after the page's
+  // next frame: the deal and its faces' requests start that much sooner. Now
+  // means once the scripts that are running have finished, so that the deal's
+  // draws of Math.random are the first of their run; the tests steer the
+  // deal that way (tests/support/steering.ts), and React draws twice as it
+  // loads.
+  queueMicrotask(() => flushSync(() => root.render(<GameScreen />)));
 }

@@ -372,6 +372,23 @@ describe("fonts and global rules", () => {
     }
   });
 
+  test("/ preloads the felt and the card back, and the board uses those loads", async () => {
+    const opened = await openPage(session.browser, `${session.server.url}/`);
+    try {
+      await opened.page.waitForSelector("#game [data-dropzone]");
+      await opened.page.waitForFunction(() => !document.querySelector("[data-board-pending]"));
+      const hrefs = await opened.page.evaluate(() =>
+        [...document.querySelectorAll<HTMLLinkElement>('link[rel="preload"][as="image"]')].map((l) => l.href),
+      );
+      expect(hrefs.map((href) => new URL(href).pathname).sort()).toEqual(["/cards/FDC.png", "/paper.png"]);
+      // A preload that the background or the reveal's decode did not pick up
+      // would be fetched a second time.
+      for (const href of hrefs) expect(opened.requests.filter((url) => url === href)).toHaveLength(1);
+    } finally {
+      await opened.close();
+    }
+  });
+
   test("text is drawn in the family its element names, and in Arial elsewhere", async () => {
     const opened = await openPage(session.browser, `${session.server.url}/about`);
     try {

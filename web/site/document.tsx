@@ -6,6 +6,8 @@ import { siteDescription, siteTitle, type SitePage } from "./sitePages.tsx";
 export interface DocumentLinks {
   /** URLs of the font files to preload, in order. */
   fonts: string[];
+  /** URLs of the style sheet's background images, in the sheet's order. */
+  backgrounds: string[];
   stylesheet: string;
   /** Shared chunks the page script imports (React and friends). */
   runtime: string[];
@@ -35,6 +37,11 @@ export function renderDocument(page: SitePage, links: DocumentLinks): string {
       head.push(
         `<link rel="preload" href="${escapeAttribute(font)}" as="font" type="font/woff2" crossorigin=""/>`,
       );
+    }
+  }
+  if (page.preloadBackgrounds) {
+    for (const image of links.backgrounds) {
+      head.push(`<link rel="preload" href="${escapeAttribute(image)}" as="image"/>`);
     }
   }
   head.push(`<link rel="stylesheet" href="${escapeAttribute(links.stylesheet)}"/>`);

@@ -44,12 +44,19 @@ function scriptOf(chunk: OutputChunk | undefined): OutputChunk | undefined {
   return code ? chunk : undefined;
 }
 
+/** The images a style sheet draws as backgrounds, each once, in the sheet's order. */
+export function backgroundImages(css: string): string[] {
+  const urls = [...css.matchAll(/background-image:\s*url\(\s*["']?([^"')]+?)["']?\s*\)/g)].map((match) => match[1]!);
+  return [...new Set(urls)];
+}
+
 function buildLinks(bundle: OutputBundle, chunk: OutputChunk | undefined): DocumentLinks {
   const entry = scriptOf(chunk);
   const sheets = assets(bundle).filter((a) => a.fileName.endsWith(".css"));
   if (sheets.length !== 1) throw new Error(`expected one style sheet, the build emitted ${sheets.length}`);
   return {
     fonts: preloadedFontFiles.map((file) => assetNamed(bundle, file)),
+    backgrounds: backgroundImages(String(sheets[0]!.source)),
     stylesheet: `/${sheets[0]!.fileName}`,
     runtime: entry ? entry.imports.map((file) => `/${file}`) : [],
     ...(entry ? { pageScript: `/${entry.fileName}` } : {}),
@@ -61,6 +68,7 @@ function devLinks(html: string): DocumentLinks {
   const entry = script ? resolve(pagesDir, script) : undefined;
   return {
     fonts: [],
+    backgrounds: [],
     stylesheet: `/@fs${stylesheetPath}`,
     runtime: [],
     ...(entry ? { pageScript: `/@fs${entry}` } : {}),

@@ -12,6 +12,12 @@ export interface SitePage {
   copies: string[];
   /** Preload the three Latin font files the page shows at first paint. */
   preloadFonts: boolean;
+  /**
+   * Preload the images the style sheet draws as backgrounds (the felt, the
+   * card back), for a page that shows them at first paint: they are then on
+   * their way while the scripts load, not requested once the board exists.
+   */
+  preloadBackgrounds: boolean;
   /** A title shown in place of the shared one, for pages that must not be indexed. */
   ownTitle?: string;
   content: () => ReactElement;
@@ -23,12 +29,13 @@ export const siteDescription =
   "A game of Solitaire built with React, TypeScript, Tailwind CSS and Vite, running in a native C++ window.";
 
 export const sitePages: SitePage[] = [
-  { file: "index.html", copies: [], preloadFonts: true, content: () => <HomePage /> },
-  { file: "about.html", copies: [], preloadFonts: true, content: () => <AboutPage /> },
+  { file: "index.html", copies: [], preloadFonts: true, preloadBackgrounds: true, content: () => <HomePage /> },
+  { file: "about.html", copies: [], preloadFonts: true, preloadBackgrounds: false, content: () => <AboutPage /> },
   {
     file: "404.html",
     copies: ["_not-found.html"],
     preloadFonts: false,
+    preloadBackgrounds: false,
     ownTitle: "404: This page could not be found.",
     content: () => <NotFoundPage />,
   },

@@ -32,8 +32,11 @@ const withPreloads = [
   "description",
 ];
 
+// The home page also preloads the two images its board draws as backgrounds.
+const homeHead = [...withPreloads.slice(0, 5), "image /cards/FDC.png", "image /paper.png", ...withPreloads.slice(5)];
+
 const documents: DocumentCase[] = [
-  { path: "/", title: "Solitaire", head: withPreloads },
+  { path: "/", title: "Solitaire", head: homeHead },
   { path: "/about", title: "Solitaire", head: withPreloads },
   {
     path: "/404",
@@ -77,7 +80,10 @@ async function deliveredShape(html: string): Promise<DeliveredShape> {
         else if (element.matches('meta[name="description"]')) entry = "description";
         else if (element.matches("title")) entry = `title ${element.textContent}`;
         else if (element.matches('link[rel="stylesheet"]')) entry = "stylesheet";
-        else if (element.matches('link[rel="preload"]')) {
+        else if (element.matches('link[rel="preload"][as="image"]')) {
+          entry = `image ${attr("href")}`;
+          if (element.hasAttribute("crossorigin")) problems.push(`image preload attributes: ${element.outerHTML}`);
+        } else if (element.matches('link[rel="preload"]')) {
           const family = /\/(unifrakturcook|geist-mono|geist)-latin-[^/]*\.woff2$/.exec(attr("href") ?? "")?.[1];
           entry = `font ${family ?? attr("href")}`;
           if (attr("as") !== "font" || attr("type") !== "font/woff2" || attr("crossorigin") !== "")

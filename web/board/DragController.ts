@@ -107,7 +107,7 @@ export class DragController {
     this.pointerY = event.clientY;
     this.applyPosition();
 
-    window.addEventListener("pointermove", this.onMove);
+    window.addEventListener("pointermove", this.onMove, true);
     window.addEventListener("pointerup", this.onRelease);
     window.addEventListener("pointercancel", this.onCancel);
     window.addEventListener("blur", this.onBlur);
@@ -164,9 +164,13 @@ export class DragController {
     return own !== undefined && event.pointerId !== own;
   }
 
-  // A move only records where the pointer is; the frame does the rest.
+  // A move only records where the pointer is; the frame does the rest. The
+  // window hears it first, on its way down, and it goes no further: no view
+  // handles a move, and React's listeners on its root would otherwise run
+  // twice for every move of the drag only to find that out.
   private readonly onMove = (event: PointerEvent): void => {
     if (this.drag === null || this.isOtherPointer(event)) return;
+    event.stopPropagation();
     this.pointerX = event.clientX;
     this.pointerY = event.clientY;
     if (this.pendingFrame === null) this.pendingFrame = requestAnimationFrame(this.onFrame);
@@ -200,7 +204,7 @@ export class DragController {
     if (to !== undefined) store.moveCards({ cards: drag.cards, from: drag.source, to });
     this.markZone(null);
     store.clearDraggingIds();
-    window.removeEventListener("pointermove", this.onMove);
+    window.removeEventListener("pointermove", this.onMove, true);
     window.removeEventListener("pointerup", this.onRelease);
     window.removeEventListener("pointercancel", this.onCancel);
     window.removeEventListener("blur", this.onBlur);

@@ -2,9 +2,9 @@
 // Drop zones: the markup every pile view writes, and what a drop on a marked
 // element is read back as. The browser suites select piles by these exact
 // attributes, and a zone read wrongly moves cards to the wrong pile.
-import { describe, expect, test } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import type { PileRef } from "../engine";
-import { dropZoneAttributes, pileOfZone } from "./dropZone";
+import { dropZoneAt, dropZoneAttributes, pileOfZone } from "./dropZone";
 
 function zone(attributes: Record<string, string>): Element {
   const element = document.createElement("div");
@@ -59,5 +59,29 @@ describe("pileOfZone", () => {
       const attributes = Object.fromEntries(Object.entries(dropZoneAttributes(pile)).map(([name, value]) => [name, String(value)]));
       expect(pileOfZone(zone(attributes))).toEqual(pile);
     }
+  });
+});
+
+describe("dropZoneAt", () => {
+  // A board in miniature: a column holding a card and its image, and a slot
+  // with an inner box whose mark is empty, on a plain background.
+  document.body.innerHTML = `
+    <div id="board">
+      <div id="column" data-dropzone="tableau" data-column="2"><div id="card"><img id="face"></div></div>
+      <div id="slot" data-dropzone="foundation" data-foundation="1"><div id="unmarked" data-dropzone=""></div></div>
+    </div>`;
+  const byId = (id: string) => document.getElementById(id);
+
+  test.each<[string, string | null, string | null]>([
+    ["a card's image in a column", "face", "column"],
+    ["a zone's own box", "column", "column"],
+    ["a box marked with an empty value", "unmarked", "slot"],
+    ["the background outside every zone", "board", null],
+    ["nothing at all", null, null],
+  ])("topmost under the point: %s", (_, topmost, zone) => {
+    // jsdom lays nothing out: the hit test is the browser's, stubbed here.
+    document.elementFromPoint = vi.fn(() => (topmost === null ? null : byId(topmost)));
+    expect(dropZoneAt(10, 20)).toBe(zone === null ? null : byId(zone));
+    expect(document.elementFromPoint).toHaveBeenCalledWith(10, 20);
   });
 });

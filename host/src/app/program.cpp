@@ -10,7 +10,7 @@
 namespace solitaire {
 
 Result<AppContext> buildDefaultAppContext() {
-    return buildAppContext(makeAppConfig(), appBundle(), windowIconRgba());
+    return buildAppContext(makeAppConfig(), appBundle(), windowIconRgba(), platformPageOrigin());
 }
 
 void run() {

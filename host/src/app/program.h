@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "app_context.h"
 #include "result.h"
@@ -17,9 +18,11 @@ namespace solitaire {
 // The 32 x 32 window icon compiled into the program (4096 bytes).
 std::span<const std::uint8_t> windowIconRgba() noexcept;
 
-// The shell of the platform this program was built for; the folder of that
-// platform's shell defines it.
+// The shell of the platform this program was built for, and the origin its
+// web view shows the pages at; the folder of that platform's shell defines
+// both.
 std::unique_ptr<WindowShell> makePlatformShell();
+std::string_view platformPageOrigin() noexcept;
 
 // The context this program runs with: its compiled-in configuration, its own
 // bundle and icon.

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         .buildContext = solitaire::buildDefaultAppContext,
         .runShell =
             [options](solitaire::AppBuilder builder, solitaire::AppContext context) {
-                solitaire::gtk::GtkShell shell(solitaire::gtk::serveFromBundle, options);
+                solitaire::gtk::GtkShell shell(solitaire::serveFromBundle, options);
                 return shell.run(std::move(builder), std::move(context));
             },
     });

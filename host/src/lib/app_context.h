@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app_config.h"
+#include "app_scheme.h"
 #include "asset_bundle.h"
 #include "capabilities.h"
 #include "result.h"
@@ -34,6 +35,9 @@ struct AppContext {
     RgbaImage windowIcon;
     PackageInfo package;
     CapabilityTable capabilities;
+    // Where the shell's web view shows the application's pages (app_scheme.h):
+    // the origin the capabilities grant, and the one the scheme's answers name.
+    std::string pageOrigin;
 
     AppContext() = default;
     AppContext(AppContext&&) = default;
@@ -42,10 +46,11 @@ struct AppContext {
     AppContext& operator=(const AppContext&) = delete;
 };
 
-// Builds the context from `config`, the asset bundle and the window icon's
-// pixels. Fails when the icon is not 32 x 32 RGBA or the capabilities do not
-// resolve.
+// Builds the context from `config`, the asset bundle, the window icon's
+// pixels and the origin of the pages in the platform's web view. Fails when
+// the icon is not 32 x 32 RGBA or the capabilities do not resolve.
 Result<AppContext> buildAppContext(AppConfig config, const AssetBundle& bundle,
-                                   std::span<const std::uint8_t> iconRgba);
+                                   std::span<const std::uint8_t> iconRgba,
+                                   std::string_view pageOrigin = kAppSchemeOrigin);
 
 }  // namespace solitaire

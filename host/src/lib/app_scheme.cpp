@@ -33,11 +33,23 @@ std::optional<std::pair<std::string, std::string_view>> splitScheme(std::string_
 
 }  // namespace
 
-std::string appUrl(std::string_view relative) {
+std::string appUrl(std::string_view relative, std::string_view pageOrigin) {
     while (!relative.empty() && relative.front() == '/') relative.remove_prefix(1);
-    std::string url(kAppSchemeOrigin);
+    std::string url(pageOrigin);
     url.append("/").append(relative);
     return url;
+}
+
+std::string schemeUrl(std::string_view url, std::string_view pageOrigin) {
+    // Exactly the origin, then the path, query or fragment, or nothing: a
+    // longer host ("solitaire.localhost.example") or a port is another origin.
+    const bool atOrigin = url.starts_with(pageOrigin) &&
+                          (url.size() == pageOrigin.size() ||
+                           std::string_view("/?#").find(url[pageOrigin.size()]) != std::string_view::npos);
+    if (!atOrigin) return std::string(url);
+    std::string mapped(kAppSchemeOrigin);
+    mapped.append(url.substr(pageOrigin.size()));
+    return mapped;
 }
 
 std::string originOf(std::string_view url) {
@@ -62,9 +74,9 @@ std::string originOf(std::string_view url) {
     return scheme + "://" + lowered(authority);
 }
 
-bool isAppNavigation(std::string_view url) {
+bool isAppNavigation(std::string_view url, std::string_view pageOrigin) {
     if (url == "about:blank" || url == "about:srcdoc") return true;
-    return originOf(url) == kAppSchemeOrigin;
+    return originOf(url) == pageOrigin;
 }
 
 }  // namespace solitaire

@@ -38,10 +38,11 @@ std::optional<std::string_view> AppResponse::header(std::string_view name) const
     return std::nullopt;
 }
 
-AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url, const SecurityConfig& security) {
+AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url, const SecurityConfig& security,
+                            std::string_view pageOrigin) {
     AppResponse response;
     response.headers.reserve(3);
-    response.headers.emplace_back("Access-Control-Allow-Origin", kAppSchemeOrigin);
+    response.headers.emplace_back("Access-Control-Allow-Origin", pageOrigin);
 
     auto asset = lookupAsset(bundle, rawPathOf(url));
     if (!asset) {
@@ -62,6 +63,11 @@ AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url, con
     }
     response.body = std::move(asset->bytes);
     return response;
+}
+
+AppResponse serveFromBundle(std::string_view url, const AppContext& context) {
+    return serveAppRequest(*context.bundle, schemeUrl(url, context.pageOrigin), context.config.security,
+                           context.pageOrigin);
 }
 
 }  // namespace solitaire

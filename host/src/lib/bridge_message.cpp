@@ -1,6 +1,7 @@
 #include "bridge_message.h"
 
 #include "app_scheme.h"
+#include "json_text.h"
 #include "json_value.h"
 
 namespace solitaire {
@@ -33,6 +34,26 @@ Result<std::string> answerBridgeMessage(CommandBridge& bridge, const BridgeMessa
         }
     }
     return bridge.handle(request);
+}
+
+std::string bridgeReplyJson(std::optional<std::string_view> messageJson, const Result<std::string>& answer) {
+    std::string reply = "{";
+    if (messageJson) {
+        auto value = parseJson(*messageJson);
+        const JsonValue* id = value ? value->member("id") : nullptr;
+        if (id != nullptr && id->is(JsonValue::Kind::String)) {
+            reply += "\"id\":" + jsonString(id->text) + ",";
+        } else if (id != nullptr && id->is(JsonValue::Kind::Number)) {
+            reply += "\"id\":" + jsonNumber(id->number) + ",";
+        }
+    }
+    if (answer) {
+        reply += "\"result\":" + *answer;
+    } else {
+        reply += "\"error\":" + jsonString(answer.error().message);
+    }
+    reply += "}";
+    return reply;
 }
 
 }  // namespace solitaire

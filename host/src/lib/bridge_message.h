@@ -31,4 +31,10 @@ struct BridgeMessage {
 // why the message or the call was refused.
 Result<std::string> answerBridgeMessage(CommandBridge& bridge, const BridgeMessage& message);
 
+// The answer as one posted message, for a web view whose page gets no reply
+// to what it posts but a message back (WebView2): {"result": answer} or
+// {"error": why}, each with the posted message's "id" first when it had a
+// string or number one, so the page can tell its answers apart.
+std::string bridgeReplyJson(std::optional<std::string_view> messageJson, const Result<std::string>& answer);
+
 }  // namespace solitaire

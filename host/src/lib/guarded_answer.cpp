@@ -19,7 +19,7 @@ std::string currentExceptionText() {
     }
 }
 
-AppResponse guardedSchemeAnswer(const std::function<AppResponse()>& serve) {
+AppResponse guardedSchemeAnswer(const std::function<AppResponse()>& serve, std::string_view pageOrigin) {
     try {
         return serve();
     } catch (...) {
@@ -27,7 +27,7 @@ AppResponse guardedSchemeAnswer(const std::function<AppResponse()>& serve) {
         logError([&] { return "serving a request failed: " + why; });
         AppResponse response;
         response.status = 500;
-        response.headers.emplace_back("Access-Control-Allow-Origin", kAppSchemeOrigin);
+        response.headers.emplace_back("Access-Control-Allow-Origin", pageOrigin);
         response.headers.emplace_back("Content-Type", "text/plain");
         const std::string body = "internal error: " + why;
         response.body.assign(body.begin(), body.end());

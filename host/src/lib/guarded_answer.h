@@ -9,14 +9,17 @@
 #include <functional>
 #include <string>
 
+#include "app_scheme.h"
 #include "asset_server.h"
 #include "result.h"
 
 namespace solitaire {
 
 // The answer to a request of the application scheme: what `serve` returns;
-// if it throws, status 500, "text/plain", and a body that says what failed.
-AppResponse guardedSchemeAnswer(const std::function<AppResponse()>& serve);
+// if it throws, status 500, "text/plain", and a body that says what failed,
+// for a page at `pageOrigin`.
+AppResponse guardedSchemeAnswer(const std::function<AppResponse()>& serve,
+                                std::string_view pageOrigin = kAppSchemeOrigin);
 
 // The answer to a bridge call: what `handle` returns, as JSON text or an
 // error. An error instead when it throws, or when its text is not valid

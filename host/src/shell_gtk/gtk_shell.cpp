@@ -175,10 +175,6 @@ void awaitHelperProcesses() {
 
 }  // namespace
 
-AppResponse serveFromBundle(std::string_view url, const AppContext& context) {
-    return serveAppRequest(*context.bundle, url, context.config.security);
-}
-
 GtkShell::GtkShell(SchemeHandler serve, ShellOptions options)
     : serve_(std::move(serve)), options_(std::move(options)) {}
 
@@ -490,7 +486,8 @@ void GtkShell::schemeThunk(WebKitURISchemeRequest* request, gpointer self) {
 // request is finished exactly once: here or, failing that, in the thunk.
 void GtkShell::onSchemeRequest(WebKitURISchemeRequest* request) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    AppResponse reply = guardedSchemeAnswer([&] { return serve_(uri != nullptr ? uri : "", *context_); });
+    AppResponse reply = guardedSchemeAnswer([&] { return serve_(uri != nullptr ? uri : "", *context_); },
+                                            context_->pageOrigin);
 
     // The body moves into a GBytes that frees it when WebKit has read it.
     auto* body = new std::vector<std::uint8_t>(std::move(reply.body));

@@ -19,13 +19,6 @@
 
 namespace solitaire::gtk {
 
-// Answers one request of the application scheme, given its full URL.
-using SchemeHandler = std::function<AppResponse(std::string_view url, const AppContext& context)>;
-
-// The program's own answer: the asset server over the context's bundle, with
-// its security setting.
-AppResponse serveFromBundle(std::string_view url, const AppContext& context);
-
 // What a test build of the program may switch on. The game itself runs with
 // the defaults: no automation, no scripts of its own in the page.
 struct ShellOptions {

@@ -9,4 +9,7 @@ namespace solitaire {
 
 std::unique_ptr<WindowShell> makePlatformShell() { return std::make_unique<gtk::GtkShell>(); }
 
+// WebKitGTK loads the application's scheme as it is.
+std::string_view platformPageOrigin() noexcept { return kAppSchemeOrigin; }
+
 }  // namespace solitaire

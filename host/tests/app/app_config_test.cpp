@@ -66,6 +66,34 @@ TEST(AppContextTest, RefusesAConfigurationGrantingAnUnknownPermissionSet) {
 TEST(AppSchemeTest, OpensPagesUnderTheApplicationScheme) {
     EXPECT_EQ(appUrl("index.html"), "solitaire://localhost/index.html");
     EXPECT_EQ(appUrl("/about.html"), "solitaire://localhost/about.html");
+    EXPECT_EQ(appUrl("index.html", kAppHttpOrigin), "http://solitaire.localhost/index.html");
+}
+
+// A web view that reaches the scheme over HTTP: its requests at the pages'
+// HTTP origin reach the handler as the scheme's, and nothing else does.
+TEST(AppSchemeTest, MapsOnlyThePagesHttpOriginToTheScheme) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"http://solitaire.localhost/cards/AS.svg?x#y", "solitaire://localhost/cards/AS.svg?x#y"},
+        {"http://solitaire.localhost/", "solitaire://localhost/"},
+        {"http://solitaire.localhost", "solitaire://localhost"},
+        {"http://solitaire.localhost?q", "solitaire://localhost?q"},
+        {"http://solitaire.localhost.example.com/x", "http://solitaire.localhost.example.com/x"},
+        {"http://solitaire.localhost:8080/x", "http://solitaire.localhost:8080/x"},
+        {"https://solitaire.localhost/x", "https://solitaire.localhost/x"},
+        {"http://evil@solitaire.localhost/x", "http://evil@solitaire.localhost/x"},
+        {"", ""},
+    };
+    for (const auto& [url, mapped] : cases) EXPECT_EQ(schemeUrl(url, kAppHttpOrigin), mapped) << url;
+    EXPECT_EQ(schemeUrl("solitaire://localhost/a", kAppSchemeOrigin), "solitaire://localhost/a");
+}
+
+TEST(AppContextTest, GrantsItsCapabilitiesToThePagesOrigin) {
+    auto context = buildAppContext(makeAppConfig(), testing::emptyBundle(), testing::blankIcon(), kAppHttpOrigin);
+    ASSERT_TRUE(context.ok());
+    EXPECT_EQ(context->pageOrigin, kAppHttpOrigin);
+    EXPECT_EQ(context->capabilities.appOrigin(), kAppHttpOrigin);
+    EXPECT_TRUE(isAppNavigation("http://solitaire.localhost/about", context->pageOrigin));
+    EXPECT_FALSE(isAppNavigation("solitaire://localhost/about", context->pageOrigin));
 }
 
 struct NavigationCase {

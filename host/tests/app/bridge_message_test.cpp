@@ -88,3 +88,32 @@ TEST_F(BridgeMessageTest, TakesTheOriginFromTheDocumentShown) {
 
 }  // namespace
 }  // namespace solitaire
+
+namespace solitaire {
+namespace {
+
+// Posted answers (WebView2) carry the message's own id so the page can match
+// them; only a string or number id is echoed, and the answer or refusal
+// follows as JSON.
+TEST(BridgeReplyJson, EchoesTheIdAndCarriesTheAnswerOrTheRefusal) {
+    const Result<std::string> answer = std::string("\"0.1.0\"");
+    const Result<std::string> refused = fail("command app.x refused: \"quoted\"");
+    const struct {
+        std::optional<std::string_view> message;
+        const Result<std::string>* answer;
+        const char* reply;
+    } cases[] = {
+        {R"({"id":7,"family":"app","command":"version"})", &answer, R"({"id":7,"result":"0.1.0"})"},
+        {R"({"id":"a\"b","command":"version"})", &answer, R"({"id":"a\"b","result":"0.1.0"})"},
+        {R"({"id":{"x":1}})", &answer, R"({"result":"0.1.0"})"},
+        {R"({"family":"app"})", &refused, R"({"error":"command app.x refused: \"quoted\""})"},
+        {"not json", &refused, R"({"error":"command app.x refused: \"quoted\""})"},
+        {std::nullopt, &refused, R"({"error":"command app.x refused: \"quoted\""})"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bridgeReplyJson(c.message, *c.answer), c.reply) << c.message.value_or("(no JSON form)");
+    }
+}
+
+}  // namespace
+}  // namespace solitaire

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app_context.h"
 #include "asset_lookup.h"
 #include "bundle_builder.h"
 #include "fixture_bundles.h"
@@ -189,6 +192,26 @@ TEST(ServeAppRequest, MissingHomePageAnswers500WithThePath) {
     // What the bundle has is still served.
     AppResponse about = serveAppRequest(test::noIndexBundle(), "solitaire://localhost/about", kNoPolicy);
     EXPECT_EQ(about.status, 200);
+}
+
+// WebView2 shows the pages at http://solitaire.localhost: the program's
+// handler answers those requests as the scheme's, naming that origin.
+TEST(ServeFromBundle, AnswersAWebViewThatReachesTheSchemeOverHttp) {
+    static const std::array<std::uint8_t, 32 * 32 * 4> icon{};
+    auto context = buildAppContext(makeAppConfig(), test::fixtureBundle(), icon, kAppHttpOrigin);
+    ASSERT_TRUE(context.ok());
+
+    const AppResponse card = serveFromBundle("http://solitaire.localhost/cards/AS.svg?x#y", *context);
+    EXPECT_EQ(card.status, 200);
+    EXPECT_EQ(card.header("Content-Type"), "image/svg+xml");
+    EXPECT_EQ(card.header("Access-Control-Allow-Origin"), "http://solitaire.localhost");
+    EXPECT_EQ(bodyOf(card), fixtureFile("cards/AS.svg"));
+
+    // Another origin is no path of the bundle's: the home page, as for a miss.
+    const AppResponse foreign = serveFromBundle("http://solitaire.localhost.example.com/cards/AS.svg", *context);
+    EXPECT_EQ(foreign.status, 200);
+    EXPECT_EQ(foreign.header("Content-Type"), "text/html");
+    EXPECT_EQ(bodyOf(foreign), fixtureFile("index.html"));
 }
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }

@@ -173,11 +173,11 @@ TEST(GtkShellTest, ServesBridgesGuardsAndExitsWhenTheWindowCloses) {
 TEST(ServeFromBundle, SendsTheContextsPolicyWithDocuments) {
     AppContext context = testing::makeTestContext();
     context.bundle = &test::fixtureBundle();
-    EXPECT_EQ(gtk::serveFromBundle("solitaire://localhost/", context).header("Content-Security-Policy"),
+    EXPECT_EQ(serveFromBundle("solitaire://localhost/", context).header("Content-Security-Policy"),
               std::nullopt);
 
     context.config.security.contentSecurityPolicy = "default-src 'self'";
-    const AppResponse home = gtk::serveFromBundle("solitaire://localhost/", context);
+    const AppResponse home = serveFromBundle("solitaire://localhost/", context);
     EXPECT_EQ(home.header("Content-Type"), "text/html");
     EXPECT_EQ(home.header("Content-Security-Policy"), "default-src 'self'");
 }

@@ -1,12 +1,10 @@
+// The context thread on Windows: CreateThread with the stack reserved at the
+// requested size, named where the system can name threads.
 #include "context_thread.h"
 
-#include <string>
-
-#if defined(_WIN32)
 #include <windows.h>
-#else
-#include <pthread.h>
-#endif
+
+#include <string>
 
 namespace solitaire {
 namespace {
@@ -15,8 +13,6 @@ struct ThreadStart {
     const std::function<void()>* body;
     std::string name;
 };
-
-#if defined(_WIN32)
 
 // Looked up at run time: MinGW's headers do not declare it, and Windows has
 // it only since 10 (1607); without it the thread just stays unnamed.
@@ -49,35 +45,5 @@ bool runOnNewThread(const ThreadOptions& options, const std::function<void()>& b
     CloseHandle(thread);
     return true;
 }
-
-#else
-
-void* threadMain(void* raw) {
-    auto* start = static_cast<ThreadStart*>(raw);
-#if defined(__APPLE__)
-    pthread_setname_np(start->name.c_str());
-#else
-    pthread_setname_np(pthread_self(), start->name.c_str());
-#endif
-    (*start->body)();
-    return nullptr;
-}
-
-}  // namespace
-
-bool runOnNewThread(const ThreadOptions& options, const std::function<void()>& body) {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return false;
-    const bool sized = pthread_attr_setstacksize(&attributes, options.stackBytes) == 0;
-    ThreadStart start{&body, std::string(options.name)};
-    pthread_t thread;
-    const bool started = sized && pthread_create(&thread, &attributes, threadMain, &start) == 0;
-    pthread_attr_destroy(&attributes);
-    if (!started) return false;
-    pthread_join(thread, nullptr);
-    return true;
-}
-
-#endif
 
 }  // namespace solitaire

@@ -1,21 +1,17 @@
 #include "process_exit.h"
 
-#include <cstdlib>
-
-#if defined(_WIN32)
 #include <windows.h>
-#endif
+
+#include <cstdlib>
 
 namespace solitaire {
 
 void exitImmediately(int status) noexcept {
-#if defined(_WIN32)
     // The C runtime's _Exit goes through ExitProcess, which still calls every
     // loaded DLL's detach code (the web view's among them) after stopping the
     // other threads, possibly while one of them held a lock that code needs.
     // TerminateProcess skips it all, as _Exit does on POSIX systems.
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-#endif
     std::_Exit(status);
 }
 

@@ -1,0 +1,813 @@
+#include "win32_shell.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "app_scheme.h"
+#include "bridge_message.h"
+#include "com_callback.h"
+#include "fatal.h"
+#include "guarded_answer.h"
+#include "log.h"
+#include "wide_text.h"
+
+namespace solitaire::win32 {
+
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"solitaire.window";
+// Posted to a window to end the loop from outside the callback that failed.
+constexpr UINT kEndMessage = WM_APP + 1;
+// Posted to a window to ask for a new environment after the browser process
+// was lost; not from inside the web view's own event.
+constexpr UINT kRecreateMessage = WM_APP + 2;
+// The resource id of the program's icon group.
+constexpr WORD kIconResource = 32512;
+
+constexpr const char* kRuntimeMissing =
+    "The Microsoft Edge WebView2 Runtime is not installed, and the game needs it to show its window. "
+    "Get the Evergreen Runtime from https://developer.microsoft.com/microsoft-edge/webview2/ "
+    "and start the game again.";
+
+std::string webViewFailed(std::string_view what, HRESULT result) {
+    return "The game's web view (Microsoft Edge WebView2) could not be started: " + std::string(what) +
+           " failed with " + hresultText(result) +
+           ". Installing or repairing the Evergreen WebView2 Runtime from "
+           "https://developer.microsoft.com/microsoft-edge/webview2/ may help.";
+}
+
+// Runtimes that are not there answer "file not found" (or "path not found"
+// for a folder that WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names).
+bool runtimeMissing(HRESULT result) {
+    return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+           result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
+
+std::int64_t scaled(double logical, UINT dpi) {
+    return static_cast<std::int64_t>(std::llround(logical * dpi / USER_DEFAULT_SCREEN_DPI));
+}
+
+DWORD windowStyle(const WindowConfig& config) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    if (config.closable) style |= WS_SYSMENU;
+    if (config.minimizable) style |= WS_MINIMIZEBOX;
+    // A window the player cannot resize has no frame to drag and no maximise box.
+    if (config.resizable) {
+        style |= WS_THICKFRAME;
+        if (config.maximizable) style |= WS_MAXIMIZEBOX;
+    }
+    return style;
+}
+
+// The outer size of a window whose client area is `content` at `dpi`.
+SIZE frameSize(const WindowConfig& config, DWORD style, DWORD exStyle, UINT dpi) {
+    RECT rect{0, 0, static_cast<LONG>(scaled(config.contentSize.width, dpi)),
+              static_cast<LONG>(scaled(config.contentSize.height, dpi))};
+    AdjustWindowRectExForDpi(&rect, style, FALSE, exStyle, dpi);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The window icon from the context's 32 x 32 RGBA pixels.
+HICON iconFromRgba(const RgbaImage& image) {
+    if (image.rgba.size() != std::size_t{image.width} * image.height * 4) return nullptr;
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof header;
+    header.bV5Width = static_cast<LONG>(image.width);
+    header.bV5Height = -static_cast<LONG>(image.height);  // top row first
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00ff0000;
+    header.bV5GreenMask = 0x0000ff00;
+    header.bV5BlueMask = 0x000000ff;
+    header.bV5AlphaMask = 0xff000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
+                                     nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (color == nullptr) return nullptr;
+    auto* out = static_cast<std::uint8_t*>(bits);
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        out[i + 0] = image.rgba[i + 2];
+        out[i + 1] = image.rgba[i + 1];
+        out[i + 2] = image.rgba[i + 0];
+        out[i + 3] = image.rgba[i + 3];
+    }
+    HBITMAP mask = CreateBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 1, 1, nullptr);
+    ICONINFO info{TRUE, 0, 0, mask, color};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(color);
+    DeleteObject(mask);
+    return icon;
+}
+
+std::string headerLines(const AppResponse& response) {
+    std::string lines;
+    for (const auto& [name, value] : response.headers) {
+        if (!lines.empty()) lines += "\r\n";
+        lines += name + ": " + value;
+    }
+    return lines;
+}
+
+const wchar_t* reasonPhrase(int status) {
+    switch (status) {
+        case 200: return L"OK";
+        case 404: return L"Not Found";
+        case 500: return L"Internal Server Error";
+        default: return L"";
+    }
+}
+
+const char* failureText(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    switch (kind) {
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED: return "the browser process exited";
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED: return "the page's process exited";
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: return "the page stopped responding";
+        default: return "a helper process exited";
+    }
+}
+
+MonitorInfo monitorInfo(HMONITOR monitor) {
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(monitor, &info);
+    // Per-monitor aware: the rectangles are in physical pixels already.
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;
+    using GetDpi = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
+        if (auto get = reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))) {
+            UINT y = 0;
+            if (FAILED(get(monitor, 0 /* MDT_EFFECTIVE_DPI */, &dpi, &y))) dpi = USER_DEFAULT_SCREEN_DPI;
+        }
+    }
+    const RECT& area = info.rcMonitor;
+    return MonitorInfo{
+        .name = toUtf8(info.szDevice),
+        .position = {area.left, area.top},
+        .size = {area.right - area.left, area.bottom - area.top},
+        .scaleFactor = static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI,
+    };
+}
+
+BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM all) {
+    reinterpret_cast<std::vector<MonitorInfo>*>(all)->push_back(monitorInfo(monitor));
+    return TRUE;
+}
+
+// Whether Windows shows apps in its dark mode.
+WindowTheme systemTheme() {
+    DWORD light = 1;
+    DWORD size = sizeof light;
+    RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                 L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
+    return light == 0 ? WindowTheme::Dark : WindowTheme::Light;
+}
+
+}  // namespace
+
+struct Win32Shell::Window {
+    Win32Shell* shell = nullptr;
+    WindowConfig config;
+    HWND hwnd = nullptr;
+    HICON icon = nullptr;
+    HBRUSH background = nullptr;
+    ComPtr<ICoreWebView2Controller> controller;
+    ComPtr<ICoreWebView2> view;
+    std::unique_ptr<CommandBridge> bridge;
+
+    ~Window() {
+        if (icon != nullptr) DestroyIcon(icon);
+        if (background != nullptr) DeleteObject(background);
+    }
+
+    void fitWebView() const {
+        if (!controller || hwnd == nullptr) return;
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        controller->put_Bounds(client);
+    }
+};
+
+Result<std::wstring> userDataFolder(std::string_view identifier) {
+    PWSTR local = nullptr;
+    const HRESULT found = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &local);
+    if (FAILED(found) || local == nullptr) {
+        CoTaskMemFree(local);
+        return fail("the per-user application data folder is unknown (" + hresultText(found) + ")");
+    }
+    std::wstring folder(local);
+    CoTaskMemFree(local);
+    return folder + L"\\" + toWide(identifier) + L"\\WebView2";
+}
+
+Win32Shell::Win32Shell(SchemeHandler serve) : serve_(std::move(serve)) {}
+
+Win32Shell::~Win32Shell() = default;
+
+const AppContext& Win32Shell::context() const { return *context_; }
+
+Result<int> Win32Shell::run(AppBuilder builder, AppContext context) {
+    context_.emplace(std::move(context));
+    builder_ = std::move(builder);
+
+    // The web view's objects live in this thread's single-threaded apartment.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com)) return fail("COM could not be initialised (" + hresultText(com) + ")");
+    if (auto registered = registerWindowClass(); !registered) return fail(registered.error());
+    auto folder = userDataFolder(context_->config.identity.identifier);
+    if (!folder) return fail(folder.error());
+    userDataFolder_ = std::move(*folder);
+
+    if (auto started = startEnvironment(); !started) failToStart(started.error().message);
+
+    MSG message{};
+    int status = 0;
+    if (!startFailure_) {
+        BOOL got = 0;
+        while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        status = got == 0 ? static_cast<int>(message.wParam) : kFatalExitStatus;
+    }
+    windows_.clear();
+    environment_.reset();
+
+    if (startFailure_) {
+        // After the loop, with no window left: the box is the only thing
+        // the player sees of this start.
+        const std::wstring text = toWide(*startFailure_);
+        const std::wstring title = toWide(context_->config.identity.productName);
+        MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        return fail(*startFailure_);
+    }
+    return failureStatus_.value_or(status);
+}
+
+Result<void> Win32Shell::registerWindowClass() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                                                      LR_DEFAULTCOLOR));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.lpszClassName = kWindowClass;
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return fail("the window class could not be registered (error " + std::to_string(GetLastError()) + ")");
+    }
+    return {};
+}
+
+Result<void> Win32Shell::startEnvironment() {
+    using Handler = Callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
+                             ICoreWebView2Environment*>;
+    auto handler = Handler::make(IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                 [this](HRESULT result, ICoreWebView2Environment* environment) {
+                                     onEnvironmentCreated(result, environment);
+                                     return S_OK;
+                                 });
+    // No options: the runtime's defaults are the game's.
+    const HRESULT started =
+        CreateCoreWebView2EnvironmentWithOptions(nullptr, userDataFolder_.c_str(), nullptr, handler.get());
+    if (runtimeMissing(started)) return fail(kRuntimeMissing);
+    if (FAILED(started)) return fail(webViewFailed("creating its environment", started));
+    return {};
+}
+
+void Win32Shell::onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* environment) {
+    if (startFailure_ || failureStatus_) return;
+    if (runtimeMissing(result)) return failToStart(kRuntimeMissing);
+    if (FAILED(result) || environment == nullptr) {
+        return failToStart(webViewFailed("creating its environment", FAILED(result) ? result : E_POINTER));
+    }
+    environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
+    if (!activated_) {
+        // The loop is ready: the configured windows, then the setup hook.
+        activated_ = true;
+        completeStartup(*this, *this, builder_);
+        return;
+    }
+    // A fresh environment after the browser process was lost.
+    for (const auto& win : windows_) {
+        if (win->hwnd != nullptr) createWebView(*win);
+    }
+}
+
+Result<void> Win32Shell::createWindow(const WindowConfig& config) {
+    auto owned = std::make_unique<Window>();
+    Window& win = *owned;
+    win.shell = this;
+    win.config = config;
+    win.bridge = std::make_unique<CommandBridge>(*context_, *this);
+    if (config.backgroundColor) {
+        const unsigned rgba = *config.backgroundColor;
+        win.background = CreateSolidBrush(RGB((rgba >> 24) & 0xff, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff));
+    }
+
+    const DWORD style = windowStyle(config);
+    const DWORD exStyle = config.alwaysOnTop ? WS_EX_TOPMOST : 0;
+    const std::wstring title = toWide(config.title);
+    // Made hidden at the system's DPI, then sized for the DPI of the monitor
+    // it landed on, then shown.
+    const SIZE initial = frameSize(config, style, exStyle, GetDpiForSystem());
+    int x = CW_USEDEFAULT;
+    int y = CW_USEDEFAULT;
+    if (config.position) {
+        x = static_cast<int>(config.position->x);
+        y = static_cast<int>(config.position->y);
+    }
+    HWND hwnd = CreateWindowExW(exStyle, kWindowClass, title.c_str(), style, x, y, initial.cx, initial.cy,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), &win);
+    if (hwnd == nullptr) {
+        return fail("window `" + config.label + "` could not be created (error " + std::to_string(GetLastError()) +
+                    ")");
+    }
+    windows_.push_back(std::move(owned));
+
+    const SIZE fitted = frameSize(config, style, exStyle, GetDpiForWindow(hwnd));
+    SetWindowPos(hwnd, nullptr, 0, 0, fitted.cx, fitted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    win.icon = iconFromRgba(context_->windowIcon);
+    if (win.icon != nullptr) {
+        SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(win.icon));
+        SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(win.icon));
+    }
+    if (config.visible) {
+        ShowWindow(hwnd, config.maximized ? SW_SHOWMAXIMIZED
+                         : config.focusOnCreate ? SW_SHOWNORMAL
+                                                : SW_SHOWNOACTIVATE);
+        UpdateWindow(hwnd);
+    }
+    createWebView(win);
+    return {};
+}
+
+void Win32Shell::createWebView(Window& win) {
+    using Handler = Callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                             ICoreWebView2Controller*>;
+    Window* target = &win;
+    auto handler = Handler::make(IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                 [this, target](HRESULT result, ICoreWebView2Controller* controller) {
+                                     onWebViewCreated(*target, result, controller);
+                                     return S_OK;
+                                 });
+    const HRESULT started = environment_->CreateCoreWebView2Controller(win.hwnd, handler.get());
+    if (FAILED(started)) failToStart(webViewFailed("creating the web view", started));
+}
+
+void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Controller* controller) {
+    if (startFailure_ || failureStatus_) return;
+    if (win.hwnd == nullptr) {
+        // The window went while its web view was being made.
+        if (controller != nullptr) controller->Close();
+        return;
+    }
+    if (FAILED(result) || controller == nullptr) {
+        return failToStart(webViewFailed("creating the web view", FAILED(result) ? result : E_POINTER));
+    }
+    win.controller = ComPtr<ICoreWebView2Controller>::retain(controller);
+    if (FAILED(controller->get_CoreWebView2(win.view.put())) || !win.view) {
+        return failToStart(webViewFailed("reaching the web view", E_NOINTERFACE));
+    }
+    if (win.config.backgroundColor) {
+        // Until the page draws, the view shows this rather than white. The
+        // web view takes opaque or fully transparent colours only.
+        if (auto controller2 = win.controller.as<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
+            const unsigned rgba = *win.config.backgroundColor;
+            const COREWEBVIEW2_COLOR color{static_cast<BYTE>((rgba & 0xff) != 0 ? 255 : 0),
+                                           static_cast<BYTE>((rgba >> 24) & 0xff),
+                                           static_cast<BYTE>((rgba >> 16) & 0xff),
+                                           static_cast<BYTE>((rgba >> 8) & 0xff)};
+            controller2->put_DefaultBackgroundColor(color);
+        }
+    }
+    win.fitWebView();
+    controller->put_IsVisible(TRUE);
+    applySettings(win);
+    addHandlers(win);
+    const std::wstring home = toWide(appUrl(win.config.url, context_->pageOrigin));
+    if (const HRESULT navigated = win.view->Navigate(home.c_str()); FAILED(navigated)) {
+        failToStart(webViewFailed("opening the game's page", navigated));
+        return;
+    }
+    if (GetFocus() == win.hwnd) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void Win32Shell::applySettings(Window& win) {
+    ComPtr<ICoreWebView2Settings> settings;
+    if (FAILED(win.view->get_Settings(settings.put())) || !settings) {
+        logWarn("the web view's settings could not be read");
+        return;
+    }
+    const WebViewConfig& web = win.config.webview;
+    // The page's right press is its own; the browser's menu would offer
+    // Reload and Print, which throw the game away.
+    settings->put_AreDefaultContextMenusEnabled(FALSE);
+    settings->put_AreDevToolsEnabled(web.developerTools.value_or(false) ? TRUE : FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(web.zoomHotkeys ? TRUE : FALSE);
+    settings->put_IsScriptEnabled(web.javascript ? TRUE : FALSE);
+    settings->put_IsWebMessageEnabled(TRUE);
+    if (web.userAgent) {
+        if (auto settings2 = settings.as<ICoreWebView2Settings2>(IID_ICoreWebView2Settings2)) {
+            settings2->put_UserAgent(toWide(*web.userAgent).c_str());
+        }
+    }
+    // F5, Ctrl+R, Ctrl+P, Ctrl+F and the like: the game has no shortcuts,
+    // and the browser's would reload, print or search the board.
+    if (auto settings3 = settings.as<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3)) {
+        settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    }
+    if (auto settings4 = settings.as<ICoreWebView2Settings4>(IID_ICoreWebView2Settings4)) {
+        settings4->put_IsGeneralAutofillEnabled(web.autofill ? TRUE : FALSE);
+    }
+    if (auto settings5 = settings.as<ICoreWebView2Settings5>(IID_ICoreWebView2Settings5)) {
+        settings5->put_IsPinchZoomEnabled(web.zoomHotkeys ? TRUE : FALSE);
+    }
+    if (auto settings6 = settings.as<ICoreWebView2Settings6>(IID_ICoreWebView2Settings6)) {
+        settings6->put_IsSwipeNavigationEnabled(FALSE);
+    }
+}
+
+void Win32Shell::addHandlers(Window& win) {
+    Window* target = &win;
+    ICoreWebView2* view = win.view.get();
+    EventRegistrationToken token{};
+
+    // Every request at the pages' origin is answered from the bundle.
+    const std::wstring filter = toWide(context_->pageOrigin) + L"/*";
+    view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    using Requested = Callback<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                               ICoreWebView2WebResourceRequestedEventArgs*>;
+    view->add_WebResourceRequested(
+        Requested::make(IID_ICoreWebView2WebResourceRequestedEventHandler,
+                        [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                            onResourceRequested(args);
+                            return S_OK;
+                        })
+            .get(),
+        &token);
+
+    // Frames may show only the application's own pages.
+    using Navigating =
+        Callback<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+    const auto refuseForeign = [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        CoTaskString uri;
+        args->get_Uri(uri.put());
+        const std::string url = uri.utf8();
+        if (!isAppNavigation(url, context_->pageOrigin)) {
+            logWarn([&] { return "navigation refused: " + url; });
+            args->put_Cancel(TRUE);
+        }
+        return S_OK;
+    };
+    view->add_NavigationStarting(Navigating::make(IID_ICoreWebView2NavigationStartingEventHandler, refuseForeign).get(),
+                                 &token);
+    view->add_FrameNavigationStarting(
+        Navigating::make(IID_ICoreWebView2NavigationStartingEventHandler, refuseForeign).get(), &token);
+
+    // New windows are never opened: handled, with no window given.
+    using NewWindow = Callback<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                               ICoreWebView2NewWindowRequestedEventArgs*>;
+    view->add_NewWindowRequested(
+        NewWindow::make(IID_ICoreWebView2NewWindowRequestedEventHandler,
+                        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                            args->put_Handled(TRUE);
+                            logWarn("a new window was refused");
+                            return S_OK;
+                        })
+            .get(),
+        &token);
+
+    // Nothing the page does may write a file.
+    if (auto view4 = win.view.as<ICoreWebView2_4>(IID_ICoreWebView2_4)) {
+        using Download = Callback<ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
+                                  ICoreWebView2DownloadStartingEventArgs*>;
+        view4->add_DownloadStarting(Download::make(IID_ICoreWebView2DownloadStartingEventHandler,
+                                                   [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+                                                       args->put_Cancel(TRUE);
+                                                       args->put_Handled(TRUE);
+                                                       logWarn("a download was cancelled");
+                                                       return S_OK;
+                                                   })
+                                        .get(),
+                                    &token);
+    }
+
+    using Message = Callback<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                             ICoreWebView2WebMessageReceivedEventArgs*>;
+    view->add_WebMessageReceived(
+        Message::make(IID_ICoreWebView2WebMessageReceivedEventHandler,
+                      [this, target](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                          onWebMessage(*target, args);
+                          return S_OK;
+                      })
+            .get(),
+        &token);
+
+    using Failed =
+        Callback<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
+    view->add_ProcessFailed(Failed::make(IID_ICoreWebView2ProcessFailedEventHandler,
+                                         [this, target](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                             onProcessFailed(*target, args);
+                                             return S_OK;
+                                         })
+                                .get(),
+                            &token);
+}
+
+void Win32Shell::onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    CoTaskString uri;
+    if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put()))) return;
+    const std::string url = uri.utf8();
+    const AppResponse reply = guardedSchemeAnswer([&] { return serve_(url, *context_); }, context_->pageOrigin);
+
+    // The stream holds its own copy of the body.
+    auto body = ComPtr<IStream>::adopt(
+        SHCreateMemStream(reply.body.empty() ? nullptr : reply.body.data(), static_cast<UINT>(reply.body.size())));
+    if (!body) {
+        logError("a response could not be made: out of memory");
+        return;
+    }
+    ComPtr<ICoreWebView2WebResourceResponse> response;
+    const std::wstring headers = toWide(headerLines(reply));
+    const HRESULT made = environment_->CreateWebResourceResponse(body.get(), reply.status, reasonPhrase(reply.status),
+                                                                 headers.c_str(), response.put());
+    if (FAILED(made) || !response) {
+        logError([&] { return "a response could not be made: " + hresultText(made); });
+        return;
+    }
+    args->put_Response(response.get());
+}
+
+void Win32Shell::onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args) {
+    CoTaskString source;
+    CoTaskString json;
+    args->get_Source(source.put());
+    const bool hasJson = SUCCEEDED(args->get_WebMessageAsJson(json.put()));
+    const std::string document = source.utf8();
+    const std::string text = json.utf8();
+    const std::optional<std::string_view> posted =
+        hasJson ? std::optional<std::string_view>(text) : std::nullopt;
+    const Result<std::string> answer = guardedBridgeAnswer([&]() -> Result<std::string> {
+        if (win.hwnd == nullptr) return fail("the window is closing");
+        return answerBridgeMessage(*win.bridge, BridgeMessage{
+                                                    .windowLabel = win.config.label,
+                                                    .documentUrl = document,
+                                                    .json = posted,
+                                                });
+    });
+    if (!answer) logDebug([&] { return answer.error().message; });
+    if (win.view) win.view->PostWebMessageAsJson(toWide(bridgeReplyJson(posted, answer)).c_str());
+}
+
+// The game in a lost process is gone either way; a fresh page deals a new
+// one instead of leaving the window blank, unless the process keeps
+// failing, where starting again would only loop.
+void Win32Shell::onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
+    args->get_ProcessFailedKind(&kind);
+    const bool browserLost = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    const bool pageLost = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
+                          kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
+    if (!browserLost && !pageLost) {
+        // Helper processes (GPU, utilities) are started again by the web view itself.
+        logWarn([&] { return std::string("the web view reported: ") + failureText(kind); });
+        return;
+    }
+    if (win.hwnd == nullptr || failureStatus_ || startFailure_) return;
+    if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(webProcessRestarts_.span());
+        endWithFailure("the web view's process ended " + std::to_string(webProcessRestarts_.restarts() + 1) +
+                       " times within " + std::to_string(seconds.count()) + " s (the last time " +
+                       failureText(kind) + "); giving up");
+        return;
+    }
+    logWarn([&] { return std::string("the web view failed (") + failureText(kind) + "); loading the page afresh"; });
+    if (browserLost) {
+        // Every web view of the environment went with it: they are made
+        // again in a new environment, once this event has returned.
+        PostMessageW(win.hwnd, kRecreateMessage, 0, 0);
+        return;
+    }
+    const std::wstring home = toWide(appUrl(win.config.url, context_->pageOrigin));
+    win.view->Navigate(home.c_str());
+}
+
+LRESULT CALLBACK Win32Shell::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* win = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        win->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(win));
+    }
+    auto* win = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (win == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    try {
+        return win->shell->onMessage(*win, message, wParam, lParam);
+    } catch (...) {
+        logError([] { return "a window message failed: " + currentExceptionText(); });
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+LRESULT Win32Shell::onMessage(Window& win, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND hwnd = win.hwnd;
+    switch (message) {
+        case WM_SIZE:
+            win.fitWebView();
+            return 0;
+        case WM_MOVE:
+            if (win.controller) win.controller->NotifyParentWindowPositionChanged();
+            return 0;
+        case WM_SETFOCUS:
+            if (win.controller) win.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+            return 0;
+        case WM_ERASEBKGND:
+            if (win.background == nullptr) break;
+            {
+                RECT client{};
+                GetClientRect(hwnd, &client);
+                FillRect(reinterpret_cast<HDC>(wParam), &client, win.background);
+            }
+            return 1;
+        case WM_GETDPISCALEDSIZE: {
+            // The client area keeps its logical size exactly at the new DPI.
+            const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+            const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+            const SIZE size = frameSize(win.config, style, exStyle, static_cast<UINT>(wParam));
+            *reinterpret_cast<SIZE*>(lParam) = size;
+            return TRUE;
+        }
+        case WM_DPICHANGED: {
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case kRecreateMessage:
+            win.view.reset();
+            if (win.controller) win.controller->Close();
+            win.controller.reset();
+            // One new environment for every window that lost its web view.
+            if (environment_) {
+                environment_.reset();
+                if (auto started = startEnvironment(); !started) failToStart(started.error().message);
+            }
+            return 0;
+        case kEndMessage:
+            for (const auto& each : windows_) {
+                if (each->hwnd != nullptr) DestroyWindow(each->hwnd);
+            }
+            return 0;
+        case WM_DESTROY:
+            onDestroyed(win);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void Win32Shell::onDestroyed(Window& win) {
+    if (win.controller) win.controller->Close();
+    win.view.reset();
+    win.controller.reset();
+    SetWindowLongPtrW(win.hwnd, GWLP_USERDATA, 0);
+    win.hwnd = nullptr;
+    for (const auto& each : windows_) {
+        if (each->hwnd != nullptr) return;
+    }
+    // The last window is gone: the loop ends with status 0.
+    PostQuitMessage(0);
+}
+
+void Win32Shell::failToStart(std::string message) {
+    if (startFailure_ || failureStatus_) return;
+    logError([&] { return message; });
+    startFailure_ = std::move(message);
+    endLoop();
+}
+
+void Win32Shell::endWithFailure(std::string_view message) {
+    reportFatal(message);
+    if (failureStatus_ || startFailure_) return;
+    failureStatus_ = kFatalExitStatus;
+    endLoop();
+}
+
+void Win32Shell::endLoop() {
+    // Windows go from the loop, not from inside the callback that failed;
+    // with none, the loop just ends.
+    for (const auto& win : windows_) {
+        if (win->hwnd != nullptr) {
+            PostMessageW(win->hwnd, kEndMessage, 0, 0);
+            return;
+        }
+    }
+    PostQuitMessage(0);
+}
+
+Win32Shell::Window* Win32Shell::find(std::string_view label) const {
+    for (const auto& win : windows_) {
+        if (win->hwnd != nullptr && win->config.label == label) return win.get();
+    }
+    return nullptr;
+}
+
+std::vector<std::string> Win32Shell::windowLabels() const {
+    std::vector<std::string> labels;
+    for (const auto& win : windows_) {
+        if (win->hwnd != nullptr) labels.push_back(win->config.label);
+    }
+    return labels;
+}
+
+std::optional<WindowState> Win32Shell::windowState(std::string_view label) const {
+    const Window* win = find(label);
+    if (win == nullptr) return std::nullopt;
+    HWND hwnd = win->hwnd;
+    WindowState state;
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(hwnd, title.data(), length + 1);
+    title.resize(static_cast<std::size_t>(length));
+    state.title = toUtf8(title);
+    state.scaleFactor = static_cast<double>(GetDpiForWindow(hwnd)) / USER_DEFAULT_SCREEN_DPI;
+
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    state.innerPosition = {origin.x, origin.y};
+    state.innerSize = {client.right - client.left, client.bottom - client.top};
+    RECT frame{};
+    GetWindowRect(hwnd, &frame);
+    state.outerPosition = {frame.left, frame.top};
+    state.outerSize = {frame.right - frame.left, frame.bottom - frame.top};
+
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    state.minimized = IsIconic(hwnd) != FALSE;
+    state.maximized = IsZoomed(hwnd) != FALSE;
+    state.focused = GetForegroundWindow() == hwnd;
+    state.decorated = (style & WS_CAPTION) == WS_CAPTION;
+    state.resizable = (style & WS_THICKFRAME) != 0;
+    state.maximizable = (style & WS_MAXIMIZEBOX) != 0;
+    state.minimizable = (style & WS_MINIMIZEBOX) != 0;
+    state.closable = (style & WS_SYSMENU) != 0;
+    state.visible = IsWindowVisible(hwnd) != FALSE;
+    state.enabled = IsWindowEnabled(hwnd) != FALSE;
+    state.alwaysOnTop = (exStyle & WS_EX_TOPMOST) != 0;
+    state.theme = win->config.theme ? *win->config.theme : systemTheme();
+    if (HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL)) state.currentMonitor = monitorInfo(monitor);
+    return state;
+}
+
+std::optional<WebviewState> Win32Shell::webviewState(std::string_view label) const {
+    const Window* win = find(label);
+    if (win == nullptr || !win->controller) return std::nullopt;
+    RECT bounds{};
+    if (FAILED(win->controller->get_Bounds(&bounds))) return std::nullopt;
+    return WebviewState{.position = {bounds.left, bounds.top},
+                        .size = {bounds.right - bounds.left, bounds.bottom - bounds.top}};
+}
+
+std::vector<MonitorInfo> Win32Shell::monitors() const {
+    std::vector<MonitorInfo> all;
+    EnumDisplayMonitors(nullptr, nullptr, collectMonitor, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+std::optional<MonitorInfo> Win32Shell::primaryMonitor() const {
+    HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (monitor == nullptr) return std::nullopt;
+    return monitorInfo(monitor);
+}
+
+std::optional<PhysicalPosition> Win32Shell::cursorPosition() const {
+    POINT point{};
+    if (!GetCursorPos(&point)) return std::nullopt;
+    return PhysicalPosition{point.x, point.y};
+}
+
+Result<void> Win32Shell::toggleMaximize(std::string_view label) {
+    Window* win = find(label);
+    if (win == nullptr) return fail("window `" + std::string(label) + "` no longer exists");
+    ShowWindow(win->hwnd, IsZoomed(win->hwnd) ? SW_RESTORE : SW_MAXIMIZE);
+    return {};
+}
+
+}  // namespace solitaire::win32

@@ -1,0 +1,100 @@
+// The window shell on Windows: Win32 windows, each filled with a WebView2
+// web view that shows the application's pages at http://solitaire.localhost,
+// every request of which is answered from the asset bundle.
+#pragma once
+
+#include <windows.h>
+
+#include <WebView2.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_context.h"
+#include "asset_server.h"
+#include "com_ptr.h"
+#include "command_bridge.h"
+#include "restart_budget.h"
+#include "shell.h"
+
+namespace solitaire::win32 {
+
+// The per-user folder of the web view's profile (WebView2 always needs
+// one): %LOCALAPPDATA%\<identifier>\WebView2, never beside the program,
+// which may sit in a folder the player cannot write.
+Result<std::wstring> userDataFolder(std::string_view identifier);
+
+class Win32Shell final : public WindowShell, public WindowFactory, public AppHandle, public ShellQueries {
+public:
+    explicit Win32Shell(SchemeHandler serve = serveFromBundle);
+    ~Win32Shell() override;
+    Win32Shell(const Win32Shell&) = delete;
+    Win32Shell& operator=(const Win32Shell&) = delete;
+
+    // WindowShell
+    Result<int> run(AppBuilder builder, AppContext context) override;
+
+    // WindowFactory: used at the ready point.
+    Result<void> createWindow(const WindowConfig& config) override;
+
+    // AppHandle
+    const AppContext& context() const override;
+
+    // ShellQueries: what the command bridge may learn about the windows.
+    std::vector<std::string> windowLabels() const override;
+    std::optional<WindowState> windowState(std::string_view label) const override;
+    std::optional<WebviewState> webviewState(std::string_view label) const override;
+    std::vector<MonitorInfo> monitors() const override;
+    std::optional<MonitorInfo> primaryMonitor() const override;
+    std::optional<PhysicalPosition> cursorPosition() const override;
+    Result<void> toggleMaximize(std::string_view label) override;
+
+private:
+    struct Window;
+
+    Result<void> registerWindowClass();
+    // Asks WebView2 for an environment; its completion creates the windows
+    // (the first time) or their web views again (after the browser process
+    // was lost).
+    Result<void> startEnvironment();
+    void onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* environment);
+    void createWebView(Window& win);
+    void onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Controller* controller);
+    // What the page may and may not do, then the handlers of its requests,
+    // navigations, messages and failures.
+    void applySettings(Window& win);
+    void addHandlers(Window& win);
+
+    void onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
+    void onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args);
+    void onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArgs* args);
+
+    LRESULT onMessage(Window& win, UINT message, WPARAM wParam, LPARAM lParam);
+    void onDestroyed(Window& win);
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The web view could not be had at all: the loop ends, and run() shows
+    // the player `message` and returns it as its error.
+    void failToStart(std::string message);
+    // Ends the loop with status 101 after `message` went to standard error.
+    void endWithFailure(std::string_view message);
+    void endLoop();
+
+    Window* find(std::string_view label) const;
+
+    SchemeHandler serve_;
+    std::optional<AppContext> context_;
+    AppBuilder builder_;
+    std::wstring userDataFolder_;
+    ComPtr<ICoreWebView2Environment> environment_;
+    std::vector<std::unique_ptr<Window>> windows_;
+    bool activated_ = false;
+    std::optional<std::string> startFailure_;
+    std::optional<int> failureStatus_;
+    RestartBudget webProcessRestarts_;
+};
+
+}  // namespace solitaire::win32

@@ -10,6 +10,15 @@ namespace {
 
 std::atomic<int> environments{0};
 
+// The loader frees this DLL once the export returns; the objects, the
+// dispatcher's window and its posted work live on, so the DLL stays until
+// the process ends.
+void pinInMemory() {
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&pinInMemory), &self);
+}
+
 }  // namespace
 
 // The loader's CreateCoreWebView2EnvironmentWithOptions ends here. The
@@ -19,6 +28,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     bool checkRunningInstance, int runtimeType, PCWSTR userDataFolder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     using namespace standin;
+    pinInMemory();
     try {
         logLine({"call", "CreateWebViewEnvironmentWithOptionsInternal", userDataFolder ? userDataFolder : L"(null)",
                  std::string("options=") + (options ? "1" : "0"), "check-running-instance=" +

@@ -1,7 +1,6 @@
 #include "script.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "controller.h"
 #include "dispatcher.h"

@@ -2,7 +2,9 @@
 // STANDIN_WEBVIEW2_SCRIPT, run one at a time on the UI thread from the
 // message loop, starting once the shell has first navigated. Every Navigate
 // first loads the page the way the runtime would (NavigationStarting, then
-// the document's request if a filter covers it), before the next command.
+// the document's request if a filter covers it), before the next command;
+// that load logs as the command "load URL" with the records of "navigate"
+// and "request" below.
 //
 // A line is a command and its arguments, separated by single spaces; the
 // last argument takes the rest of the line. Blank lines and lines starting

@@ -16,8 +16,11 @@ namespace shell_tests {
 namespace {
 
 struct MessageBoxSeen {
-    std::wstring text;
     bool found = false;
+    std::wstring text;
+    // Whether the box was still up, and the program still waiting on it,
+    // after its text was read: a box must wait for the player's OK.
+    bool waitedForTheAnswer = false;
 };
 
 struct Search {
@@ -71,7 +74,13 @@ MessageBoxSeen answerMessageBox(const ChildProcess& game) {
         if (WaitForSingleObject(game.handle(), 0) == WAIT_OBJECT_0) return seen;  // ended without one
         if (HWND dialog = findDialog(game.id())) {
             seen.found = true;
-            seen.text = dialogText(dialog);
+            // The box may be found before its text is set.
+            while (IsWindow(dialog) && seen.text.empty() && std::chrono::steady_clock::now() < until) {
+                seen.text = dialogText(dialog);
+                if (seen.text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            seen.waitedForTheAnswer =
+                WaitForSingleObject(game.handle(), 500) == WAIT_TIMEOUT && IsWindow(dialog);
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             return seen;
         }
@@ -103,6 +112,7 @@ TEST_P(NoRuntime, SaysWhatIsMissingAndWhereToGetItThenEndsWithStatus101) {
     const GameRun run = runGame(options);
 
     ASSERT_TRUE(box.found) << "no message box\n" << run.describe();
+    EXPECT_TRUE(box.waitedForTheAnswer) << "the message box went away before OK was pressed";
     const std::string text = utf8(box.text);
     EXPECT_NE(text.find("WebView2 Runtime"), std::string::npos) << text;
     EXPECT_NE(text.find("not installed"), std::string::npos) << text;

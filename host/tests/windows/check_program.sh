@@ -1,23 +1,14 @@
 #!/usr/bin/env bash
-# Runs the Windows program through the emulator and reads its resources back:
-#   check_program.sh <emulator> <solitaire.exe> <wrestool> <objdump> <version> <scratch-dir>
-# With no WebView2 runtime in the prefix the shell fails before any window
-# exists: status 101 and the fatal start-up message on standard error. The executable is a GUI one
-# and carries the version block, icon group 32512 and the manifest.
+# Reads the Windows program's resources and headers back:
+#   check_program.sh <solitaire.exe> <wrestool> <objdump> <version> <scratch-dir>
+# The executable is a GUI one and carries the version block, icon group 32512
+# and the manifest. How it starts, with a web view or without one, is for
+# the shell's tests (shell_tests/), which run it under Wine.
 set -uo pipefail
-emulator=$1 exe=$2 wrestool=$3 objdump=$4 version=$5 scratch=$6
+exe=$1 wrestool=$2 objdump=$3 version=$4 scratch=$5
 rm -rf "$scratch" && mkdir -p "$scratch"
 failures=0
 fail() { echo "FAIL: $*"; failures=1; }
-
-"$emulator" "$exe" >"$scratch/stdout" 2>"$scratch/stderr.crlf"
-status=$?
-tr -d '\r' <"$scratch/stderr.crlf" >"$scratch/stderr"  # the C runtime writes text as CRLF
-echo "exit status $status; standard error:"; cat "$scratch/stderr"
-[[ $status -eq 101 ]] || fail "exit status $status, expected 101"
-expected="solitaire: error while running the application: The Microsoft Edge WebView2 Runtime is not installed, and the game needs it to show its window. Get the Evergreen Runtime from https://developer.microsoft.com/microsoft-edge/webview2/ and start the game again."
-grep -qxF "$expected" "$scratch/stderr" || fail "standard error lacks: $expected"
-[[ ! -s "$scratch/stdout" ]] || fail "wrote to standard output: $(cat "$scratch/stdout")"
 
 headers=$("$objdump" -p "$exe")
 grep -q '^Subsystem.*(Windows GUI)' <<<"$headers" || fail "not a GUI-subsystem program"

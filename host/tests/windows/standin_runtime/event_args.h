@@ -1,0 +1,154 @@
+// The arguments of the events the stand-in raises. What the shell decides
+// (cancel, handled, the response, ...) stays readable here for the log.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "com_object.h"
+#include "deferral.h"
+
+namespace standin {
+
+class WebResourceRequestedArgs final
+    : public ComObject<WebResourceRequestedArgs, ICoreWebView2WebResourceRequestedEventArgs> {
+public:
+    static constexpr const char* kName = "ICoreWebView2WebResourceRequestedEventArgs";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2WebResourceRequestedEventArgs};
+    static void bind(Vtbl& table);
+
+    WebResourceRequestedArgs(std::wstring uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
+
+    const std::shared_ptr<DeferralState> deferral = std::make_shared<DeferralState>();
+    ComRef<ICoreWebView2WebResourceResponse> response;
+
+private:
+    HRESULT getRequest(ICoreWebView2WebResourceRequest** request);
+    HRESULT getResponse(ICoreWebView2WebResourceResponse** response);
+    HRESULT putResponse(ICoreWebView2WebResourceResponse* response);
+    HRESULT getDeferral(ICoreWebView2Deferral** deferral);
+    HRESULT getResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context);
+
+    ComRef<ICoreWebView2WebResourceRequest> request_;
+    COREWEBVIEW2_WEB_RESOURCE_CONTEXT context_;
+};
+
+// NavigationStarting and FrameNavigationStarting share these arguments.
+class NavigationStartingArgs final
+    : public ComObject<NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs> {
+public:
+    static constexpr const char* kName = "ICoreWebView2NavigationStartingEventArgs";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2NavigationStartingEventArgs};
+    static void bind(Vtbl& table);
+
+    NavigationStartingArgs(std::wstring uri, bool userInitiated, UINT64 navigationId)
+        : uri_(std::move(uri)), userInitiated_(userInitiated), navigationId_(navigationId) {}
+
+    bool cancel = false;
+
+private:
+    HRESULT getUri(LPWSTR* uri);
+    HRESULT getIsUserInitiated(BOOL* userInitiated);
+    HRESULT getIsRedirected(BOOL* redirected);
+    HRESULT getCancel(BOOL* cancel);
+    HRESULT putCancel(BOOL cancel);
+    HRESULT getNavigationId(UINT64* id);
+
+    std::wstring uri_;
+    bool userInitiated_;
+    UINT64 navigationId_;
+};
+
+class NewWindowRequestedArgs final
+    : public ComObject<NewWindowRequestedArgs, ICoreWebView2NewWindowRequestedEventArgs> {
+public:
+    static constexpr const char* kName = "ICoreWebView2NewWindowRequestedEventArgs";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2NewWindowRequestedEventArgs};
+    static void bind(Vtbl& table);
+
+    NewWindowRequestedArgs(std::wstring uri, bool userInitiated)
+        : uri_(std::move(uri)), userInitiated_(userInitiated) {}
+
+    const std::shared_ptr<DeferralState> deferral = std::make_shared<DeferralState>();
+    bool handled = false;
+    ComRef<ICoreWebView2> newWindow;
+
+private:
+    HRESULT getUri(LPWSTR* uri);
+    HRESULT putNewWindow(ICoreWebView2* window);
+    HRESULT getNewWindow(ICoreWebView2** window);
+    HRESULT putHandled(BOOL handled);
+    HRESULT getHandled(BOOL* handled);
+    HRESULT getIsUserInitiated(BOOL* userInitiated);
+    HRESULT getDeferral(ICoreWebView2Deferral** deferral);
+
+    std::wstring uri_;
+    bool userInitiated_;
+};
+
+class WebMessageReceivedArgs final
+    : public ComObject<WebMessageReceivedArgs, ICoreWebView2WebMessageReceivedEventArgs> {
+public:
+    static constexpr const char* kName = "ICoreWebView2WebMessageReceivedEventArgs";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2WebMessageReceivedEventArgs};
+    static void bind(Vtbl& table);
+
+    WebMessageReceivedArgs(std::wstring source, std::wstring json)
+        : source_(std::move(source)), json_(std::move(json)) {}
+
+private:
+    HRESULT getSource(LPWSTR* source);
+    HRESULT getWebMessageAsJson(LPWSTR* json);
+    HRESULT tryGetWebMessageAsString(LPWSTR* text);
+
+    std::wstring source_;
+    std::wstring json_;
+};
+
+class ProcessFailedArgs final : public ComObject<ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs> {
+public:
+    static constexpr const char* kName = "ICoreWebView2ProcessFailedEventArgs";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2ProcessFailedEventArgs};
+    static void bind(Vtbl& table);
+
+    explicit ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind_(kind) {}
+
+private:
+    HRESULT getProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind);
+
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+};
+
+class DownloadStartingArgs final
+    : public ComObject<DownloadStartingArgs, ICoreWebView2DownloadStartingEventArgs> {
+public:
+    static constexpr const char* kName = "ICoreWebView2DownloadStartingEventArgs";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2DownloadStartingEventArgs};
+    static void bind(Vtbl& table);
+
+    explicit DownloadStartingArgs(std::wstring resultFilePath) : resultFilePath_(std::move(resultFilePath)) {}
+
+    const std::shared_ptr<DeferralState> deferral = std::make_shared<DeferralState>();
+    bool cancel = false;
+    bool handled = false;
+
+private:
+    HRESULT getCancel(BOOL* cancel);
+    HRESULT putCancel(BOOL cancel);
+    HRESULT getResultFilePath(LPWSTR* path);
+    HRESULT putResultFilePath(LPCWSTR path);
+    HRESULT getHandled(BOOL* handled);
+    HRESULT putHandled(BOOL handled);
+    HRESULT getDeferral(ICoreWebView2Deferral** deferral);
+
+    std::wstring resultFilePath_;
+};
+
+// The text of a web message that is a JSON string ("\"a\\nb\"" -> "a\nb"),
+// as TryGetWebMessageAsString gives it; nothing for any other JSON value.
+std::optional<std::wstring> jsonStringValue(std::wstring_view json);
+
+}  // namespace standin

@@ -1,0 +1,49 @@
+// The DLL's exports, as the WebView2 loader (WebView2Loader.dll) calls them
+// once it has found this DLL as <runtime folder>\EBWebView\x64\EmbeddedBrowserWebView.dll.
+#include <atomic>
+
+#include "dispatcher.h"
+#include "environment.h"
+#include "log.h"
+
+namespace {
+
+std::atomic<int> environments{0};
+
+// The loader frees this DLL once the export returns; the objects, the
+// dispatcher's window and its posted work live on, so the DLL stays until
+// the process ends.
+void pinInMemory() {
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&pinInMemory), &self);
+}
+
+}  // namespace
+
+// The loader's CreateCoreWebView2EnvironmentWithOptions ends here. The
+// environment is handed to the handler later, from the caller's message
+// loop, as the runtime does.
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    bool checkRunningInstance, int runtimeType, PCWSTR userDataFolder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    using namespace standin;
+    pinInMemory();
+    try {
+        logLine({"call", "CreateWebViewEnvironmentWithOptionsInternal", userDataFolder ? userDataFolder : L"(null)",
+                 std::string("options=") + (options ? "1" : "0"), "check-running-instance=" +
+                 std::to_string(checkRunningInstance), "runtime-type=" + std::to_string(runtimeType)});
+        if (!handler) return E_INVALIDARG;
+        ComRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> completed(handler);
+        post([completed] {
+            ComRef<ICoreWebView2Environment> environment = Environment::create(++environments);
+            completed->lpVtbl->Invoke(completed.get(), S_OK, environment.get());
+        });
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+// Objects of this DLL may outlive every reference the loader knows of.
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return S_FALSE; }

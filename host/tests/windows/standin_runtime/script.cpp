@@ -1,0 +1,357 @@
+#include "script.h"
+
+#include <fstream>
+
+#include "controller.h"
+#include "dispatcher.h"
+#include "event_args.h"
+#include "log.h"
+#include "settings.h"
+#include "web_resource.h"
+#include "webview.h"
+
+namespace standin {
+namespace {
+
+constexpr UINT kAnswerTimeout = 10'000;
+constexpr UINT kReactionTimeout = 20'000;
+
+std::wstring environmentVariable(const wchar_t* name) {
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    return value;
+}
+
+std::deque<std::string> readScript() {
+    std::deque<std::string> lines;
+    const std::wstring path = environmentVariable(L"STANDIN_WEBVIEW2_SCRIPT");
+    if (path.empty()) return lines;
+    std::ifstream file(path.c_str(), std::ios::binary);
+    if (!file) {
+        logLine({"failure", "script", "cannot read " + utf8(path)});
+        return lines;
+    }
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() == '#') continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct KindName {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+    const char* name;
+};
+
+constexpr KindName kProcessFailedKinds[] = {
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, "browser-process-exited"},
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, "render-process-exited"},
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE, "render-process-unresponsive"},
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED, "frame-render-process-exited"},
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED, "utility-process-exited"},
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED, "sandbox-helper-process-exited"},
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, "gpu-process-exited"},
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED, "unknown-process-exited"},
+};
+
+// The kind of resource a page would fetch `uri` as, from its extension.
+COREWEBVIEW2_WEB_RESOURCE_CONTEXT contextOf(const std::wstring& uri) {
+    std::wstring path = uri.substr(0, uri.find_first_of(L"?#"));
+    const auto slash = path.find_last_of(L'/');
+    const auto dot = path.find_last_of(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+    const std::wstring ext = path.substr(dot + 1);
+    if (ext == L"html" || ext == L"htm") return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+    if (ext == L"js" || ext == L"mjs") return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT;
+    if (ext == L"css") return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET;
+    if (ext == L"png" || ext == L"svg" || ext == L"ico" || ext == L"jpg" || ext == L"webp" || ext == L"gif")
+        return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE;
+    if (ext == L"woff" || ext == L"woff2" || ext == L"ttf") return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FONT;
+    if (ext == L"json" || ext == L"webmanifest") return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
+    return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_OTHER;
+}
+
+std::string flag(const char* name, bool value) { return std::string(name) + (value ? "=1" : "=0"); }
+
+void logRecord(const std::vector<std::string>& fields) {
+    std::vector<Field> line;
+    line.reserve(fields.size());
+    for (const auto& field : fields) line.emplace_back(field);
+    logLine(line);
+}
+
+// The response's record and one record per header.
+void logResponse(const std::wstring& uri, const ComRef<ICoreWebView2WebResourceResponse>& response) {
+    const std::string url = "url=" + utf8(uri);
+    if (!response) {
+        logRecord({"response", url, "status=none"});
+        return;
+    }
+    if (!WebResourceResponse::owns(response.get())) {
+        logRecord({"response", url, "status=foreign"});  // not made by CreateWebResourceResponse
+        return;
+    }
+    WebResourceResponse& r = WebResourceResponse::from(response.get());
+    std::vector<std::uint8_t> body;
+    const bool read = r.readContent(body);
+    logRecord({"response", url, "status=" + std::to_string(r.status()), "reason=" + utf8(r.reason()),
+               read ? "body=" + writeBesideLog("response", body) : std::string("body-error=1")});
+    const std::string headers = utf8(r.headers());
+    std::size_t at = 0;
+    while (at < headers.size()) {
+        auto end = headers.find('\n', at);
+        if (end == std::string::npos) end = headers.size();
+        std::string line = headers.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) {
+            logRecord({"header", "malformed=" + line});
+            continue;
+        }
+        const auto value = line.find_first_not_of(' ', colon + 1);
+        logRecord({"header", "name=" + line.substr(0, colon),
+                   "value=" + (value == std::string::npos ? std::string() : line.substr(value))});
+    }
+}
+
+}  // namespace
+
+Script& Script::instance() {
+    static Script script;
+    return script;
+}
+
+Script::Script() : pending_(readScript()) {}
+
+void Script::controllerCreated(Controller& controller) { controller_ = controller.self(); }
+
+void Script::navigated(WebView&, const std::wstring& uri) {
+    loads_.push_back(uri);
+    started_ = true;
+    if (awaiting_ == Awaiting::Navigation) {
+        const Controller* newest = controller();
+        endWait({"navigated=" + utf8(uri), "environment=" + std::to_string(newest ? newest->environment() : 0)});
+    } else if (!busy_) {
+        post([this] { runNext(); });
+    }
+}
+
+void Script::messagePosted(const std::wstring& message) {
+    if (awaiting_ == Awaiting::Answer) endWait({"answer=" + utf8(message)});
+}
+
+void Script::runNext() {
+    if (busy_) return;
+    if (!loads_.empty()) {
+        busy_ = true;
+        const std::wstring uri = loads_.front();
+        loads_.pop_front();
+        load(uri);
+    } else if (started_ && !pending_.empty()) {
+        busy_ = true;
+        const std::string line = pending_.front();
+        pending_.pop_front();
+        execute(line);
+    } else if (started_ && !ended_) {
+        ended_ = true;
+        logLine({"script-end"});
+    }
+}
+
+void Script::finish() {
+    busy_ = false;
+    post([this] { runNext(); });
+}
+
+void Script::await(Awaiting what, std::vector<std::string> record, UINT timeoutMilliseconds) {
+    awaiting_ = what;
+    awaitingRecord_ = std::move(record);
+    awaitTimer_ = startTimer(timeoutMilliseconds, [this] {
+        awaitTimer_ = 0;
+        endWait({"timeout=1"});
+    });
+}
+
+void Script::endWait(std::vector<std::string> outcome) {
+    if (awaiting_ == Awaiting::Nothing) return;
+    awaiting_ = Awaiting::Nothing;
+    if (awaitTimer_) cancelTimer(std::exchange(awaitTimer_, 0));
+    std::vector<std::string> record = std::move(awaitingRecord_);
+    record.insert(record.end(), outcome.begin(), outcome.end());
+    logRecord(record);
+    finish();
+}
+
+void Script::execute(const std::string& line) {
+    logLine({"command", line});
+    const auto space = line.find(' ');
+    const std::string name = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+    if (name != "wait" && !webView()) {
+        logLine({"failure", "script", "no web view for: " + line});
+        finish();
+        return;
+    }
+    if (name == "request") {
+        const std::wstring uri = wide(rest);
+        request(uri, contextOf(uri), [this] { finish(); });
+    } else if (name == "navigate" || name == "frame-navigate") {
+        navigationStarting(wide(rest), name == "frame-navigate", true);
+        finish();
+    } else if (name == "new-window") {
+        newWindow(wide(rest));
+    } else if (name == "download") {
+        download(wide(rest));
+    } else if (name == "message") {
+        const auto split = rest.find(' ');
+        message(wide(rest.substr(0, split)), split == std::string::npos ? std::wstring() : wide(rest.substr(split + 1)));
+    } else if (name == "process-failed") {
+        processFailed(rest);
+    } else if (name == "window") {
+        window();
+        finish();
+    } else if (name == "settings") {
+        settings();
+        finish();
+    } else if (name == "wait") {
+        startTimer(static_cast<UINT>(std::stoul(rest.empty() ? "0" : rest)), [this] {
+            logLine({"wait"});
+            finish();
+        });
+    } else if (name == "close") {
+        close();
+        finish();
+    } else {
+        logLine({"failure", "script", "unknown command: " + line});
+        finish();
+    }
+}
+
+void Script::load(const std::wstring& uri) {
+    logLine({"command", "load " + utf8(uri)});
+    if (!webView() || navigationStarting(uri, false, false)) {
+        finish();
+        return;
+    }
+    request(uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT, [this] { finish(); });
+}
+
+void Script::request(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, std::function<void()> then) {
+    WebView* view = webView();
+    if (!view->filtered(uri, context)) {
+        logRecord({"response", "url=" + utf8(uri), "unfiltered=1"});
+        then();
+        return;
+    }
+    ComRef<ICoreWebView2WebResourceRequestedEventArgs> args = WebResourceRequestedArgs::create(uri, context);
+    view->raiseWebResourceRequested(args.get());
+    WebResourceRequestedArgs& state = WebResourceRequestedArgs::from(args.get());
+    state.deferral->whenSettled([args, uri, then = std::move(then)] {
+        logResponse(uri, WebResourceRequestedArgs::from(args.get()).response);
+        then();
+    });
+}
+
+bool Script::navigationStarting(const std::wstring& uri, bool frame, bool userInitiated) {
+    ComRef<ICoreWebView2NavigationStartingEventArgs> args =
+        NavigationStartingArgs::create(uri, userInitiated, ++lastNavigationId_);
+    if (frame)
+        webView()->raiseFrameNavigationStarting(args.get());
+    else
+        webView()->raiseNavigationStarting(args.get());
+    const bool cancel = NavigationStartingArgs::from(args.get()).cancel;
+    logRecord({"navigation-starting", "url=" + utf8(uri), flag("frame", frame), flag("cancel", cancel)});
+    return cancel;
+}
+
+void Script::newWindow(const std::wstring& uri) {
+    ComRef<ICoreWebView2NewWindowRequestedEventArgs> args = NewWindowRequestedArgs::create(uri, true);
+    webView()->raiseNewWindowRequested(args.get());
+    NewWindowRequestedArgs::from(args.get()).deferral->whenSettled([this, args, uri] {
+        const auto& state = NewWindowRequestedArgs::from(args.get());
+        logRecord({"new-window-requested", "url=" + utf8(uri), flag("handled", state.handled),
+                   flag("new-window", static_cast<bool>(state.newWindow))});
+        finish();
+    });
+}
+
+void Script::download(const std::wstring& uri) {
+    const std::wstring name = uri.substr(uri.find_last_of(L'/') + 1);
+    ComRef<ICoreWebView2DownloadStartingEventArgs> args =
+        DownloadStartingArgs::create(L"C:\\users\\Public\\Downloads\\" + (name.empty() ? L"download" : name));
+    webView()->raiseDownloadStarting(args.get());
+    DownloadStartingArgs::from(args.get()).deferral->whenSettled([this, args, uri] {
+        const auto& state = DownloadStartingArgs::from(args.get());
+        logRecord({"download-starting", "url=" + utf8(uri), flag("cancel", state.cancel),
+                   flag("handled", state.handled)});
+        finish();
+    });
+}
+
+void Script::message(const std::wstring& source, const std::wstring& json) {
+    ComRef<ICoreWebView2WebMessageReceivedEventArgs> args = WebMessageReceivedArgs::create(source, json);
+    await(Awaiting::Answer, {"web-message", "source=" + utf8(source), "json=" + utf8(json)}, kAnswerTimeout);
+    webView()->raiseWebMessageReceived(args.get());
+}
+
+void Script::processFailed(const std::string& kind) {
+    const KindName* found = nullptr;
+    for (const auto& known : kProcessFailedKinds) {
+        if (kind == known.name) found = &known;
+    }
+    if (!found) {
+        logLine({"failure", "script", "unknown process-failed kind: " + kind});
+        finish();
+        return;
+    }
+    ComRef<ICoreWebView2ProcessFailedEventArgs> args = ProcessFailedArgs::create(found->kind);
+    await(Awaiting::Navigation, {"process-failed", "kind=" + kind}, kReactionTimeout);
+    // Held: the shell may release its controller, and with it the web view, in its handler.
+    ComRef<ICoreWebView2_4> view(webView()->get());
+    WebView::from(view.get()).raiseProcessFailed(args.get());
+}
+
+void Script::window() {
+    const Controller* current = controller();
+    const HWND root = GetAncestor(current->parent(), GA_ROOT);
+    RECT client{};
+    GetClientRect(root, &client);
+    const LONG_PTR style = GetWindowLongPtrW(root, GWL_STYLE);
+    wchar_t title[512] = L"";
+    GetWindowTextW(root, title, static_cast<int>(std::size(title)));
+    const RECT bounds = current->bounds();
+    const std::string boundsText = std::to_string(bounds.left) + "," + std::to_string(bounds.top) + "," +
+                                   std::to_string(bounds.right) + "," + std::to_string(bounds.bottom);
+    logRecord({"window", "client-width=" + std::to_string(client.right - client.left),
+               "client-height=" + std::to_string(client.bottom - client.top),
+               "dpi=" + std::to_string(GetDpiForWindow(root)), flag("thickframe", style & WS_THICKFRAME),
+               flag("maximizebox", style & WS_MAXIMIZEBOX), flag("minimizebox", style & WS_MINIMIZEBOX),
+               "title=" + utf8(title), "webview-bounds=" + boundsText, flag("webview-visible", current->visible())});
+}
+
+void Script::settings() {
+    std::vector<std::string> record{"settings"};
+    for (auto& field : Settings::from(webView()->settings()).describe()) record.push_back(std::move(field));
+    logRecord(record);
+}
+
+void Script::close() {
+    PostMessageW(GetAncestor(controller()->parent(), GA_ROOT), WM_CLOSE, 0, 0);
+    logLine({"close"});
+}
+
+Controller* Script::controller() const { return controller_ ? &Controller::from(controller_.get()) : nullptr; }
+
+WebView* Script::webView() const {
+    const Controller* current = controller();
+    return current && current->webView() ? &WebView::from(current->webView()) : nullptr;
+}
+
+}  // namespace standin

@@ -1,0 +1,220 @@
+#include "webview.h"
+
+#include "log.h"
+#include "script.h"
+#include "settings.h"
+
+namespace standin {
+namespace {
+
+// Wildcard match of the runtime's request filters: "*" any run, "?" one character.
+bool wildcardMatch(std::wstring_view pattern, std::wstring_view text) {
+    std::size_t p = 0, t = 0, star = std::wstring_view::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            resume = t;
+        } else if (star != std::wstring_view::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
+}
+
+std::string contextName(COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+    return context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL ? "all" : std::to_string(static_cast<int>(context));
+}
+
+}  // namespace
+
+WebView::WebView(int environment, HWND parent)
+    : environment_(environment), parent_(parent), settings_(Settings::create()) {}
+
+void WebView::bind(Vtbl& t) {
+    t.get_Settings = &Trampoline<&WebView::getSettings>::call;
+    t.get_Source = &Trampoline<&WebView::getSource>::call;
+    t.Navigate = &Trampoline<&WebView::navigate>::call;
+    t.add_NavigationStarting = &Trampoline<&WebView::addNavigationStarting>::call;
+    t.remove_NavigationStarting = &Trampoline<&WebView::removeNavigationStarting>::call;
+    t.add_FrameNavigationStarting = &Trampoline<&WebView::addFrameNavigationStarting>::call;
+    t.remove_FrameNavigationStarting = &Trampoline<&WebView::removeFrameNavigationStarting>::call;
+    t.add_ProcessFailed = &Trampoline<&WebView::addProcessFailed>::call;
+    t.remove_ProcessFailed = &Trampoline<&WebView::removeProcessFailed>::call;
+    t.PostWebMessageAsJson = &Trampoline<&WebView::postWebMessageAsJson>::call;
+    t.PostWebMessageAsString = &Trampoline<&WebView::postWebMessageAsString>::call;
+    t.add_WebMessageReceived = &Trampoline<&WebView::addWebMessageReceived>::call;
+    t.remove_WebMessageReceived = &Trampoline<&WebView::removeWebMessageReceived>::call;
+    t.add_NewWindowRequested = &Trampoline<&WebView::addNewWindowRequested>::call;
+    t.remove_NewWindowRequested = &Trampoline<&WebView::removeNewWindowRequested>::call;
+    t.add_WebResourceRequested = &Trampoline<&WebView::addWebResourceRequested>::call;
+    t.remove_WebResourceRequested = &Trampoline<&WebView::removeWebResourceRequested>::call;
+    t.AddWebResourceRequestedFilter = &Trampoline<&WebView::addWebResourceRequestedFilter>::call;
+    t.RemoveWebResourceRequestedFilter = &Trampoline<&WebView::removeWebResourceRequestedFilter>::call;
+    t.add_DownloadStarting = &Trampoline<&WebView::addDownloadStarting>::call;
+    t.remove_DownloadStarting = &Trampoline<&WebView::removeDownloadStarting>::call;
+}
+
+bool WebView::filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const {
+    for (const Filter& filter : filters_) {
+        if ((filter.context == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL || filter.context == context) &&
+            wildcardMatch(filter.pattern, uri))
+            return true;
+    }
+    return false;
+}
+
+void WebView::raiseNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
+    navigationStarting_.raise(sender(), args);
+}
+void WebView::raiseFrameNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
+    frameNavigationStarting_.raise(sender(), args);
+}
+void WebView::raiseNewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args) {
+    newWindowRequested_.raise(sender(), args);
+}
+void WebView::raiseWebMessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    webMessageReceived_.raise(sender(), args);
+}
+void WebView::raiseProcessFailed(ICoreWebView2ProcessFailedEventArgs* args) {
+    processFailed_.raise(sender(), args);
+}
+void WebView::raiseDownloadStarting(ICoreWebView2DownloadStartingEventArgs* args) {
+    downloadStarting_.raise(sender(), args);
+}
+void WebView::raiseWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    webResourceRequested_.raise(sender(), args);
+}
+
+// The handlers take the webview as ICoreWebView2, the first interface of
+// its one vtable.
+ICoreWebView2* WebView::sender() noexcept { return reinterpret_cast<ICoreWebView2*>(get()); }
+
+HRESULT WebView::getSettings(ICoreWebView2Settings** settings) {
+    logLine({"call", "ICoreWebView2::get_Settings"});
+    if (!settings) return E_POINTER;
+    *settings = reinterpret_cast<ICoreWebView2Settings*>(settings_.copy());
+    return S_OK;
+}
+
+HRESULT WebView::getSource(LPWSTR* uri) { return taskString(source_, uri); }
+
+HRESULT WebView::navigate(LPCWSTR uri) {
+    logLine({"call", "ICoreWebView2::Navigate", uri});
+    if (!uri) return E_INVALIDARG;
+    source_ = uri;
+    Script::instance().navigated(*this, source_);
+    return S_OK;
+}
+
+HRESULT WebView::addNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                       EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2::add_NavigationStarting"});
+    return navigationStarting_.add(handler, token);
+}
+
+HRESULT WebView::removeNavigationStarting(EventRegistrationToken token) {
+    logLine({"call", "ICoreWebView2::remove_NavigationStarting"});
+    return navigationStarting_.remove(token);
+}
+
+HRESULT WebView::addFrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                            EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2::add_FrameNavigationStarting"});
+    return frameNavigationStarting_.add(handler, token);
+}
+
+HRESULT WebView::removeFrameNavigationStarting(EventRegistrationToken token) {
+    logLine({"call", "ICoreWebView2::remove_FrameNavigationStarting"});
+    return frameNavigationStarting_.remove(token);
+}
+
+HRESULT WebView::addProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2::add_ProcessFailed"});
+    return processFailed_.add(handler, token);
+}
+
+HRESULT WebView::removeProcessFailed(EventRegistrationToken token) {
+    logLine({"call", "ICoreWebView2::remove_ProcessFailed"});
+    return processFailed_.remove(token);
+}
+
+HRESULT WebView::postWebMessageAsJson(LPCWSTR json) {
+    logLine({"call", "ICoreWebView2::PostWebMessageAsJson", json});
+    if (!json) return E_INVALIDARG;
+    Script::instance().messagePosted(json);
+    return S_OK;
+}
+
+HRESULT WebView::postWebMessageAsString(LPCWSTR text) {
+    logLine({"call", "ICoreWebView2::PostWebMessageAsString", text});
+    if (!text) return E_INVALIDARG;
+    Script::instance().messagePosted(text);
+    return S_OK;
+}
+
+HRESULT WebView::addWebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                       EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2::add_WebMessageReceived"});
+    return webMessageReceived_.add(handler, token);
+}
+
+HRESULT WebView::removeWebMessageReceived(EventRegistrationToken token) {
+    logLine({"call", "ICoreWebView2::remove_WebMessageReceived"});
+    return webMessageReceived_.remove(token);
+}
+
+HRESULT WebView::addNewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                       EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2::add_NewWindowRequested"});
+    return newWindowRequested_.add(handler, token);
+}
+
+HRESULT WebView::removeNewWindowRequested(EventRegistrationToken token) {
+    logLine({"call", "ICoreWebView2::remove_NewWindowRequested"});
+    return newWindowRequested_.remove(token);
+}
+
+HRESULT WebView::addWebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                         EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2::add_WebResourceRequested"});
+    return webResourceRequested_.add(handler, token);
+}
+
+HRESULT WebView::removeWebResourceRequested(EventRegistrationToken token) {
+    logLine({"call", "ICoreWebView2::remove_WebResourceRequested"});
+    return webResourceRequested_.remove(token);
+}
+
+HRESULT WebView::addWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+    logLine({"call", "ICoreWebView2::AddWebResourceRequestedFilter", uri, contextName(context)});
+    if (!uri) return E_INVALIDARG;
+    filters_.push_back({uri, context});
+    return S_OK;
+}
+
+HRESULT WebView::removeWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+    logLine({"call", "ICoreWebView2::RemoveWebResourceRequestedFilter", uri, contextName(context)});
+    if (!uri) return E_INVALIDARG;
+    const auto removed = std::erase_if(filters_, [&](const Filter& f) { return f.pattern == uri && f.context == context; });
+    return removed ? S_OK : HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+}
+
+HRESULT WebView::addDownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                     EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2_4::add_DownloadStarting"});
+    return downloadStarting_.add(handler, token);
+}
+
+HRESULT WebView::removeDownloadStarting(EventRegistrationToken token) {
+    logLine({"call", "ICoreWebView2_4::remove_DownloadStarting"});
+    return downloadStarting_.remove(token);
+}
+
+}  // namespace standin

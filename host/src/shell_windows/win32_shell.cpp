@@ -40,8 +40,8 @@ std::string webViewFailed(std::string_view what, HRESULT result) {
            "https://developer.microsoft.com/microsoft-edge/webview2/ may help.";
 }
 
-// Runtimes that are not there answer "file not found" (or "path not found"
-// for a folder that WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names).
+// A runtime that is not there answers "file not found", or "path not found"
+// where a runtime folder is configured (by policy or environment) but missing.
 bool runtimeMissing(HRESULT result) {
     return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
            result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
@@ -224,7 +224,9 @@ Result<int> Win32Shell::run(AppBuilder builder, AppContext context) {
     if (!folder) return fail(folder.error());
     userDataFolder_ = std::move(*folder);
 
-    if (auto started = startEnvironment(); !started) failToStart(started.error().message);
+    // Failing here, no loop runs: nothing may be posted to end it, or the
+    // message box below would take that as its own end and close unseen.
+    if (auto started = startEnvironment(); !started) startFailure_ = started.error().message;
 
     MSG message{};
     int status = 0;

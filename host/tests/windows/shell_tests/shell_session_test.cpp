@@ -224,7 +224,7 @@ TEST_F(ShellSession, AnswersTheBridgeFromItsOwnPageOnly) {
     EXPECT_EQ((*own)["answer"].find("\"error\""), std::string::npos) << (*own)["answer"];
 
     // Another label cannot be shown by a program with one window; the
-    // bridge's own tests (host/tests/core) refuse other labels.
+    // bridge's own tests (host/tests/app) refuse other labels.
     for (const char* foreign : {"https://example.com/", "http://solitaire.localhost.evil.test/"}) {
         SCOPED_TRACE(foreign);
         const auto refused = log().find("web-message", "source", foreign);

@@ -11,7 +11,7 @@ packages=(
   libbrotli-dev brotli libcpp-httplib-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth x11-utils xdotool imagemagick
-  chromium nodejs npm dpkg-dev fakeroot desktop-file-utils appstream
+  chromium nodejs npm dpkg-dev fakeroot desktop-file-utils appstream lintian
   binutils-mingw-w64-x86-64
   fonts-liberation2
 )

@@ -6,7 +6,7 @@ SHELL := /bin/bash
 HOST_BUILD := build/host
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps web host build typecheck test-unit test-host test-e2e test-webkit test-windows test run bench fuzz package soak
+.PHONY: deps web host build typecheck test-unit test-host test-e2e test-webkit windows-configure test-windows package-windows test run bench fuzz package soak
 
 deps:
 	@bash scripts/install-deps.sh
@@ -48,14 +48,24 @@ test-webkit: build
 # are compiled from Debian's sources (scripts/install-windows-deps.sh).
 WINDOWS_BUILD := build/windows
 WINDOWS_DEPS := build/windows-deps
-test-windows: web
+windows-configure: web
 	@bash scripts/install-windows-deps.sh $(WINDOWS_DEPS)
 	cmake -S host -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/host/cmake/toolchains/x86_64-w64-mingw32.cmake \
 	  -DSOLITAIRE_BROTLI_SOURCE_DIR=$(CURDIR)/$(WINDOWS_DEPS)/brotli \
 	  -DSOLITAIRE_OUTPUT_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin
+
+test-windows: windows-configure
 	cmake --build $(WINDOWS_BUILD) -j2
 	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
+
+# The Windows packages of the same build: the portable zip and the per-user
+# NSIS installer (host/windows/package), written to build/windows/package/.
+# `make test-windows` builds them too, and installs, runs and uninstalls the
+# installer under Wine.
+package-windows: windows-configure
+	cmake --build $(WINDOWS_BUILD) -j2 --target windows_packages
+	@ls -1 $(WINDOWS_BUILD)/package/*.zip $(WINDOWS_BUILD)/package/*.exe
 
 test: typecheck test-unit test-host test-e2e test-webkit test-windows
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the Windows cross-build (`make test-windows`) needs on top of
-# install-deps.sh: the MinGW-w64 compiler, Wine to run its programs, the
-# GoogleTest sources, and Debian's brotli sources, which CMake compiles with
-# the cross compiler (Debian ships no MinGW build of the library).
+# Installs what the Windows cross-build (`make test-windows`,
+# `make package-windows`) needs on top of install-deps.sh: the MinGW-w64
+# compiler, Wine to run its programs, the GoogleTest sources, NSIS for the
+# installer, and Debian's brotli sources, which CMake compiles with the cross
+# compiler (Debian ships no MinGW build of the library).
 # Idempotent: apt-get runs only when something is missing.
 #
 #   install-windows-deps.sh <dir>   unpacks the brotli sources into <dir>/brotli
@@ -15,7 +16,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 wine
-  googletest dpkg-dev icoutils
+  googletest dpkg-dev icoutils nsis
 )
 . scripts/apt-missing.sh
 apt_install_missing "${packages[@]}"

@@ -7,6 +7,8 @@
 #   SOLITAIRE_WEBVIEW2_LOADER_DLL   WebView2Loader.dll, which goes beside the
 #                            program that links it
 #   SOLITAIRE_WEBVIEW2_VERSION      the pinned version
+#   SOLITAIRE_WEBVIEW2_LICENSE      the SDK's licence, which the loader
+#                            ships under
 #
 # The package's own static loader is built for MSVC; MinGW links the DLL's
 # import library instead.
@@ -41,6 +43,7 @@ if(NOT EXISTS "${_wv2_header}")
 endif()
 
 set(SOLITAIRE_WEBVIEW2_LOADER_DLL "${_wv2_root}/build/native/x64/WebView2Loader.dll")
+set(SOLITAIRE_WEBVIEW2_LICENSE "${_wv2_root}/LICENSE.txt")
 add_library(solitaire_webview2_sdk INTERFACE)
 target_include_directories(solitaire_webview2_sdk SYSTEM INTERFACE
   "${_wv2_root}/build/native/include" "${CMAKE_SOURCE_DIR}/windows/sdk-compat")

@@ -49,7 +49,8 @@ GameRun runGame(const GameOptions& options) {
     for (const auto& [name, value] : options.environment) environment[name] = value;
 
     {
-        ChildProcess game(gameProgram(), environment, (run.folder / L"stderr.txt").wstring());
+        ChildProcess game(options.program.empty() ? gameProgram() : options.program, environment,
+                          (run.folder / L"stderr.txt").wstring());
         if (options.whileRunning) options.whileRunning(game);
         run.exitStatus = game.waitForExit(options.deadline);
     }

@@ -19,6 +19,8 @@
 namespace shell_tests {
 
 struct GameOptions {
+    // The program to start; empty: the game as built (gameProgram()).
+    std::wstring program;
     // The stand-in's commands (standin_runtime/script.h); end with "close"
     // for the program to end by itself.
     std::vector<std::string> script;

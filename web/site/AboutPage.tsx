@@ -1,5 +1,6 @@
 // The About page: a heading, one sentence, and the technologies of the
 // earlier version of the game set beside those of this one.
+/** @jsxImportSource preact */
 
 interface StackCard {
   heading: string;

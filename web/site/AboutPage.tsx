@@ -21,7 +21,7 @@ const cards: StackCard[] = [
     headingClass: "text-blue-500/80",
     items: [
       "Frontend SPA Router",
-      "React 19 + Vite",
+      "Preact + Vite",
       "Custom Store",
       "Tailwind CSS",
       "Custom Auth",

@@ -27,7 +27,7 @@ export interface SitePage {
 export const siteTitle = "Solitaire";
 
 export const siteDescription =
-  "A game of Solitaire built with React, TypeScript, Tailwind CSS and Vite, running in a native C++ window.";
+  "A game of Solitaire built with Preact, TypeScript, Tailwind CSS and Vite, running in a native C++ window.";
 
 export const sitePages: SitePage[] = [
   { file: "index.html", copies: [], preloadFonts: true, preloadBackgrounds: true, content: () => <HomePage /> },

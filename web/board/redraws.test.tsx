@@ -106,3 +106,29 @@ describe("redraws after a change", () => {
     expect(redrawn()).toEqual(["tableau4"]);
   });
 });
+
+describe("redraws while the pointer drags a card", () => {
+  test("the press redraws the card's column, the moves nothing, the drop the two piles it changed", async () => {
+    const slot = container.querySelector('[data-dropzone="foundation"][data-foundation="0"]')!;
+    // jsdom lays nothing out: the pointer is over the first foundation slot throughout.
+    document.elementFromPoint = () => slot;
+    const ace = container.querySelector('[data-dropzone="tableau"][data-column="0"] img[alt="A♠"]')!.parentElement!;
+    const pointer = (target: EventTarget, type: string, x: number) =>
+      target.dispatchEvent(new PointerEvent(type, { pointerId: 1, bubbles: true, clientX: x, clientY: 40 }));
+
+    act(() => void pointer(ace, "pointerdown", 10));
+    expect(redrawn()).toEqual(["tableau0"]);
+
+    rendered.clear();
+    for (let x = 20; x <= 200; x += 20) {
+      act(() => void pointer(window, "pointermove", x));
+      await new Promise((frame) => requestAnimationFrame(frame));
+    }
+    expect(slot.classList.contains("dropzone-hover")).toBe(true);
+    expect(redrawn()).toEqual([]);
+
+    act(() => void pointer(window, "pointerup", 200));
+    expect(gameStore.getState().foundations[0]!.map((card) => card.id)).toEqual(["A♠"]);
+    expect(redrawn()).toEqual(["foundation0", "tableau0"]);
+  });
+});

@@ -4,8 +4,11 @@
 // web/assets copied beside them as they are.
 import { resolve } from "node:path";
 import tailwindcss from "@tailwindcss/vite";
-import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
+// The export renders the pages' content into their documents, so
+// web/site/sitePages.tsx and the page components it lists are compiled into
+// this config too. Vite compiles its config without tsconfig.json, so those
+// files name their JSX runtime (Preact's) in a pragma of their own.
 import { exportPlugin, pageEntries, pagesDir } from "./web/site/exportPlugin.ts";
 
 const here = import.meta.dirname;
@@ -13,7 +16,7 @@ const here = import.meta.dirname;
 export default defineConfig({
   root: pagesDir,
   publicDir: resolve(here, "web/assets"),
-  plugins: [react(), tailwindcss(), exportPlugin()],
+  plugins: [tailwindcss(), exportPlugin()],
   server: { fs: { allow: [here] } },
   build: {
     outDir: resolve(here, "out"),
@@ -28,10 +31,10 @@ export default defineConfig({
       // The pages declared in web/site/sitePages.tsx, which the shell also reads.
       input: pageEntries(),
       output: {
-        // React is shared by every page's script: one runtime chunk that the
+        // Preact is shared by every page's script: one runtime chunk that the
         // documents load beside their own entry.
         codeSplitting: {
-          groups: [{ name: "runtime", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ }],
+          groups: [{ name: "runtime", test: /node_modules[\\/]preact[\\/]/ }],
         },
       },
     },

@@ -2,8 +2,8 @@
 // it chose. The script runs before the page's own scripts (Playwright's init
 // script, or the host's document-start script). Each synchronous run of page
 // code reads the values from the start: the shuffle draws all it needs in one
-// run, and a stray draw elsewhere (React takes one when it loads) cannot shift
-// its values. Past the last value the real generator answers.
+// run, and a stray draw elsewhere (a library that takes one as it loads)
+// cannot shift its values. Past the last value the real generator answers.
 
 /** Values Math.random returns in order, or one value for every draw. */
 export type Draws = readonly number[] | number;

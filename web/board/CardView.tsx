@@ -1,6 +1,7 @@
 // One face-up card that can be picked up. Pressing it hands the card, and in
 // a column every card above it, to the drag controller.
-import { memo, type PointerEvent } from "react";
+import type { TargetedPointerEvent } from "preact";
+import { memo } from "preact/compat";
 import type { Card, PileRef } from "../engine";
 import { dragController } from "./DragController";
 import { FaceImage } from "./FaceImage";
@@ -20,7 +21,7 @@ export interface CardViewProps {
 export const CardView = memo(function CardView({ card, stack, index = 0, source }: CardViewProps) {
   const hinted = useGameStore((state) => marksCard(state.hint, card.id));
 
-  const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
+  const onPointerDown = (event: TargetedPointerEvent<HTMLDivElement>) => {
     event.preventDefault();
     // Whether the run may move is the store's decision, not the view's.
     const cards = stack !== undefined && stack.length > 0 ? stack.slice(index) : [card];

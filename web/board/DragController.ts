@@ -1,5 +1,5 @@
 // Moves cards with the pointer. While a drag runs the controller alone draws
-// the dragged cards, as images in a fixed layer outside React's tree, so that
+// the dragged cards, as images in a fixed layer outside the views' tree, so that
 // following the pointer writes one transform per frame and redraws no view.
 // The store only hears of the drag at its start (hide the cards) and at its
 // end (the move, then show whatever is left).
@@ -14,7 +14,7 @@ export interface DragStore {
 
 /**
  * The pointer-down that starts a drag. `currentTarget` is the pressed card's
- * box; React's synthetic pointer events fit this as they are.
+ * box; the pointer events Preact hands to a view's handler fit this as they are.
  */
 export interface DragStartEvent {
   readonly clientX: number;
@@ -166,8 +166,8 @@ export class DragController {
 
   // A move only records where the pointer is; the frame does the rest. The
   // window hears it first, on its way down, and it goes no further: no view
-  // handles a move, and React's listeners on its root would otherwise run
-  // twice for every move of the drag only to find that out.
+  // handles a move, so the rest of its way through the document would be
+  // spent on every move of the drag for nothing.
   private readonly onMove = (event: PointerEvent): void => {
     if (this.drag === null || this.isOtherPointer(event)) return;
     event.stopPropagation();

@@ -1,6 +1,6 @@
 // A card's face image. Its alternative text is the card's id, kept invisible
 // while the image draws; if the image cannot load, the id shows in its place.
-import { useState } from "react";
+import { useState } from "preact/hooks";
 import type { Card } from "../engine";
 
 export function FaceImage({ card, className = "" }: { card: Card; className?: string }) {

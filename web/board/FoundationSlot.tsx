@@ -1,6 +1,6 @@
 // One foundation slot: its top card, or the glyph of the one suit it takes.
 // Cards on a foundation cannot be picked up; the slot only receives drops.
-import { memo } from "react";
+import { memo } from "preact/compat";
 import { isRedSuit, suitOrder } from "../engine";
 import { dropZoneAttributes } from "./dropZone";
 import { FaceImage } from "./FaceImage";

@@ -1,13 +1,11 @@
 // @vitest-environment jsdom
 // The game screen's life: one deal per mount, the 52 faces preloaded once and
 // released again when the screen goes.
-import { act } from "react";
-import { createRoot } from "react-dom/client";
+import { render } from "preact";
+import { act } from "preact/test-utils";
 import { afterEach, beforeEach, expect, test } from "vitest";
 import { createDeck, gameStore, type GameState } from "../engine";
 import { GameScreen } from "./GameScreen";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const RealImage = globalThis.Image;
 let made: HTMLImageElement[];
@@ -33,9 +31,8 @@ test("a mount deals once and preloads every face; New Game deals again; unmounti
   });
   const container = document.createElement("div");
   document.body.appendChild(container);
-  const root = createRoot(container);
 
-  act(() => root.render(<GameScreen />));
+  act(() => render(<GameScreen />, container));
   expect(deals).toHaveLength(1);
   expect(gameStore.getState().stockIndex).toBe(23);
   expect(made.map((image) => image.getAttribute("src"))).toEqual(createDeck().map((card) => card.image));
@@ -45,7 +42,7 @@ test("a mount deals once and preloads every face; New Game deals again; unmounti
   expect(deals).toHaveLength(2);
   expect(made).toHaveLength(52);
 
-  act(() => root.unmount());
+  act(() => render(null, container));
   expect(made.every((image) => image.getAttribute("src") === "")).toBe(true);
   stop();
 });

@@ -1,7 +1,7 @@
 // The game screen: the felt board with its toolbar and the grid of piles. It
 // deals on its first mount, keeps the 52 faces preloaded while it is shown,
 // and shows the victory overlay while every foundation is full.
-import { useCallback, useEffect, useLayoutEffect } from "react";
+import { useCallback, useEffect, useLayoutEffect } from "preact/hooks";
 import { VictoryOverlay } from "../celebration/VictoryOverlay";
 import { createDeck, dealGame, foundationSlots, isWon, tableauColumns } from "../engine";
 import { FoundationSlot } from "./FoundationSlot";

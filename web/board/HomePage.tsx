@@ -2,6 +2,7 @@
 // container are delivered; the game screen is mounted into #game on the
 // client once the page's script has run. The container is held back (black,
 // nothing drawn) until the dealt board can be shown whole; see reveal.ts.
+/** @jsxImportSource preact */
 export function HomePage() {
   return (
     <div

@@ -1,7 +1,9 @@
 // The stock pile, the waste slot and the recycle control, side by side. Each
 // part selects only what it draws, so turning a card does not redraw the
 // stock's back and a drag from the waste does not redraw the stock.
-import { memo, useMemo, type PointerEvent } from "react";
+import type { TargetedPointerEvent } from "preact";
+import { memo } from "preact/compat";
+import { useMemo } from "preact/hooks";
 import { wasteCard, type GameState, type PileRef } from "../engine";
 import { CardBackImage } from "./CardBack";
 import { CardView } from "./CardView";
@@ -59,7 +61,7 @@ const RecycleSlot = memo(function RecycleSlot() {
   const resetStockCycle = useGameStore((state) => state.resetStockCycle);
   // On release rather than click: a card dragged onto the button and let go
   // there recycles the stock, wherever the press began.
-  const onPointerUp = (event: PointerEvent<HTMLButtonElement>) => {
+  const onPointerUp = (event: TargetedPointerEvent<HTMLButtonElement>) => {
     event.preventDefault();
     resetStockCycle();
   };

@@ -2,7 +2,8 @@
 // but the top strip of the one before it. The column's box is a drop zone and
 // stretches to the height of the tableau row, so a drop anywhere below a
 // short column still finds it.
-import { memo, useMemo } from "react";
+import { memo } from "preact/compat";
+import { useMemo } from "preact/hooks";
 import type { Card, GameState, PileRef } from "../engine";
 import { CardBack } from "./CardBack";
 import { CardView } from "./CardView";

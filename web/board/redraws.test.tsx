@@ -1,34 +1,45 @@
 // @vitest-environment jsdom
 // Which pile views a store change redraws. Each view selects only its own
-// slice, so an action must commit exactly the views whose piles it rebuilt.
-import { act, Profiler, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
+// slice, so an action must render exactly the views whose piles it rebuilt.
+//
+// A render is seen where it happens: every component that draws from the
+// store calls useGameStore while it renders, and only then, so the wrapped
+// hook below records the watched view it was called in. A view that reads
+// no slice is redrawn only through one that does.
+import { createContext, render, type ComponentChildren } from "preact";
+import { useContext } from "preact/hooks";
+import { act } from "preact/test-utils";
+import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { dealGame, gameStore } from "../engine";
 import { FoundationSlot } from "./FoundationSlot";
 import { StockWaste } from "./StockWaste";
 import { TableauColumn } from "./TableauColumn";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+const rendered = new Set<string>();
+const View = createContext<string | null>(null);
 
-const committed = new Set<string>();
+vi.mock("./useGameStore", async (load) => {
+  const real = await load<typeof import("./useGameStore")>();
+  return {
+    ...real,
+    useGameStore: ((selector) => {
+      const view = useContext(View);
+      if (view !== null) rendered.add(view);
+      return real.useGameStore(selector);
+    }) satisfies typeof real.useGameStore,
+  };
+});
 
-function Watched({ name, children }: { name: string; children: ReactNode }) {
-  return (
-    <Profiler id={name} onRender={() => committed.add(name)}>
-      {children}
-    </Profiler>
-  );
+function Watched({ name, children }: { name: string; children: ComponentChildren }) {
+  return <View.Provider value={name}>{children}</View.Provider>;
 }
 
-let root: Root;
+const container = document.createElement("div");
 
 beforeAll(() => {
-  const container = document.createElement("div");
   document.body.appendChild(container);
-  root = createRoot(container);
   act(() =>
-    root.render(
+    render(
       <>
         <Watched name="stock">
           <StockWaste />
@@ -44,19 +55,21 @@ beforeAll(() => {
           </Watched>
         ))}
       </>,
+      container,
     ),
   );
 });
 
-afterAll(() => act(() => root.unmount()));
+afterAll(() => act(() => render(null, container)));
 
 beforeEach(() => {
   // Deck order: A♠ alone in column 0, 3♠ on top of column 1, K♣ on the waste.
   act(() => gameStore.getState().initializeGame(dealGame(() => 0.9999999)));
-  committed.clear();
+  rendered.clear();
 });
 
 const cardAt = (column: number) => gameStore.getState().tableau[column]!.at(-1)!;
+const redrawn = () => [...rendered].sort();
 
 describe("redraws after a change", () => {
   test.each([
@@ -80,16 +93,42 @@ describe("redraws after a change", () => {
     // Deck order hints A♠ from column 0 to slot 0.
     { change: "a hint", act: () => gameStore.getState().showHint(), redrawn: ["foundation0", "tableau0"] },
     { change: "a refused move", act: () => gameStore.getState().moveCards({ cards: [cardAt(1)], from: { type: "tableau", column: 1 }, to: { type: "foundation", foundation: 1 } }), redrawn: [] },
-  ])("$change redraws $redrawn", ({ act: change, redrawn }) => {
+  ])("$change redraws $redrawn", ({ act: change, redrawn: expected }) => {
     act(change);
-    expect([...committed].sort()).toEqual(redrawn);
+    expect(redrawn()).toEqual(expected);
     act(() => gameStore.getState().clearDraggingIds());
   });
 
   test("a drag's end redraws only the pile it came from", () => {
     act(() => gameStore.getState().setDraggingIds([cardAt(4).id]));
-    committed.clear();
+    rendered.clear();
     act(() => gameStore.getState().clearDraggingIds());
-    expect([...committed]).toEqual(["tableau4"]);
+    expect(redrawn()).toEqual(["tableau4"]);
+  });
+});
+
+describe("redraws while the pointer drags a card", () => {
+  test("the press redraws the card's column, the moves nothing, the drop the two piles it changed", async () => {
+    const slot = container.querySelector('[data-dropzone="foundation"][data-foundation="0"]')!;
+    // jsdom lays nothing out: the pointer is over the first foundation slot throughout.
+    document.elementFromPoint = () => slot;
+    const ace = container.querySelector('[data-dropzone="tableau"][data-column="0"] img[alt="A♠"]')!.parentElement!;
+    const pointer = (target: EventTarget, type: string, x: number) =>
+      target.dispatchEvent(new PointerEvent(type, { pointerId: 1, bubbles: true, clientX: x, clientY: 40 }));
+
+    act(() => void pointer(ace, "pointerdown", 10));
+    expect(redrawn()).toEqual(["tableau0"]);
+
+    rendered.clear();
+    for (let x = 20; x <= 200; x += 20) {
+      act(() => void pointer(window, "pointermove", x));
+      await new Promise((frame) => requestAnimationFrame(frame));
+    }
+    expect(slot.classList.contains("dropzone-hover")).toBe(true);
+    expect(redrawn()).toEqual([]);
+
+    act(() => void pointer(window, "pointerup", 200));
+    expect(gameStore.getState().foundations[0]!.map((card) => card.id)).toEqual(["A♠"]);
+    expect(redrawn()).toEqual(["foundation0", "tableau0"]);
   });
 });

@@ -1,27 +1,24 @@
 // @vitest-environment jsdom
-import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { renderToString } from "react-dom/server";
-import { afterEach, beforeAll, describe, expect, test } from "vitest";
+import { render, type ComponentChildren } from "preact";
+import { renderToString } from "preact-render-to-string";
+import { useState } from "preact/hooks";
+import { act } from "preact/test-utils";
+import { afterEach, describe, expect, test } from "vitest";
 import { dealGame } from "../engine/deal";
 import { createGameStore, gameStore, type GameState, type GameStore } from "../engine/gameStore";
 import { board, pile } from "../engine/engine.fixtures";
 import { useGameStore, useStore } from "./useGameStore";
 
-beforeAll(() => {
-  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-});
-
-let root: Root | undefined;
+let mounted: HTMLElement | undefined;
 afterEach(() => {
-  act(() => root?.unmount());
-  root = undefined;
+  if (mounted !== undefined) act(() => render(null, mounted!));
+  mounted = undefined;
 });
 
-function mount(element: React.ReactNode): HTMLElement {
+function mount(element: ComponentChildren): HTMLElement {
   const container = document.createElement("div");
-  root = createRoot(container);
-  act(() => root!.render(element));
+  mounted = container;
+  act(() => render(element, container));
   return container;
 }
 

@@ -1,6 +1,7 @@
 // Connects views to the engine's stores: a view re-renders exactly when the
 // value its selector picks out is no longer the identical value.
-import { useMemo, useSyncExternalStore } from "react";
+import { useSyncExternalStore } from "preact/compat";
+import { useMemo } from "preact/hooks";
 import { gameStore, type GameState } from "../engine/gameStore";
 import type { StoreApi } from "../engine/store";
 

@@ -1,5 +1,6 @@
 // A block element that hosts a fireworks display for its whole lifetime.
-import { useEffect, useImperativeHandle, useRef, type HTMLAttributes, type Ref } from "react";
+import type { HTMLAttributes, Ref } from "preact";
+import { useEffect, useImperativeHandle, useRef } from "preact/hooks";
 import { FireworksEngine, type Size } from "./fireworksEngine";
 import type { Boundaries, FireworksOptions, PartialOptions } from "./options";
 
@@ -20,7 +21,7 @@ export interface FireworksHandle {
   updateBoundaries(boundaries: Partial<Boundaries>): void;
 }
 
-export interface FireworksLayerProps extends HTMLAttributes<HTMLDivElement> {
+export interface FireworksLayerProps extends Omit<HTMLAttributes<HTMLDivElement>, "ref"> {
   /** Read once, when the engine is created; later changes go through the handle. */
   options?: PartialOptions;
   autostart?: boolean;
@@ -36,9 +37,8 @@ export function FireworksLayer({ options, autostart = true, children, ref, ...at
   useEffect(() => {
     const container = element.current;
     if (!container) return;
-    // Kept across a development re-run of effects, so the element never gets a second canvas.
-    engine.current ??= new FireworksEngine(container, initial.current.options ?? {});
-    const fireworks = engine.current;
+    const fireworks = new FireworksEngine(container, initial.current.options ?? {});
+    engine.current = fireworks;
     if (initial.current.autostart) fireworks.start();
     // The canvas leaves the document with the element, so it is not removed here.
     return () => fireworks.stop();

@@ -1,15 +1,13 @@
 // @vitest-environment jsdom
-import { act, StrictMode, createRef, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
+import { createRef, render } from "preact";
+import { useState } from "preact/hooks";
+import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FireworksLayer, type FireworksHandle } from "./FireworksLayer";
 import { RecordingContext } from "./celebration.fixtures";
 import { VictoryOverlay } from "./VictoryOverlay";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 let host: HTMLDivElement;
-let root: Root;
 let observed: Set<Element>;
 
 beforeEach(() => {
@@ -28,23 +26,19 @@ beforeEach(() => {
   vi.stubGlobal("cancelAnimationFrame", vi.fn());
   host = document.createElement("div");
   document.body.append(host);
-  root = createRoot(host);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
+  act(() => render(null, host));
   host.remove();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
 
 describe("FireworksLayer", () => {
-  test.each([
-    { mode: "normally", wrap: (node: React.ReactNode) => node },
-    { mode: "under StrictMode", wrap: (node: React.ReactNode) => <StrictMode>{node}</StrictMode> },
-  ])("renders one element with one canvas and a running engine, $mode", ({ wrap }) => {
+  test("renders one element with one canvas and a running engine", () => {
     const handle = createRef<FireworksHandle>();
-    act(() => root.render(wrap(<FireworksLayer ref={handle} className="layer" data-kind="fireworks" />)));
+    act(() => render(<FireworksLayer ref={handle} className="layer" data-kind="fireworks" />, host));
     const layer = host.querySelector("div.layer")!;
     expect(layer.getAttribute("data-kind")).toBe("fireworks");
     expect(layer.querySelectorAll("canvas")).toHaveLength(1);
@@ -54,7 +48,7 @@ describe("FireworksLayer", () => {
 
   test("leaves the engine stopped when autostart is off, and the handle drives it", () => {
     const handle = createRef<FireworksHandle>();
-    act(() => root.render(<FireworksLayer ref={handle} autostart={false} options={{ hue: { max: 120 } }} />));
+    act(() => render(<FireworksLayer ref={handle} autostart={false} options={{ hue: { max: 120 } }} />, host));
     expect(handle.current!.isRunning).toBe(false);
     expect(handle.current!.currentOptions!.hue).toEqual({ min: 0, max: 120 });
     handle.current!.start();
@@ -72,7 +66,7 @@ describe("FireworksLayer", () => {
       hide = () => setShown(false);
       return shown ? <FireworksLayer ref={handle} /> : null;
     }
-    act(() => root.render(<Toggle />));
+    act(() => render(<Toggle />, host));
     const probe = handle.current!;
     act(() => hide());
     expect(probe.isRunning).toBe(false);
@@ -85,7 +79,7 @@ describe("FireworksLayer", () => {
 describe("VictoryOverlay", () => {
   test("shows the fireworks under the dialog; the button restarts once per press", () => {
     const onRestart = vi.fn();
-    act(() => root.render(<VictoryOverlay onRestart={onRestart} />));
+    act(() => render(<VictoryOverlay onRestart={onRestart} />, host));
     const [fireworks, dialog] = [...host.children] as HTMLElement[];
     expect(fireworks!.className).toContain("z-40");
     expect(fireworks!.className).toContain("pointer-events-none");
@@ -102,7 +96,7 @@ describe("VictoryOverlay", () => {
   });
 
   test("without onRestart the button does nothing", () => {
-    act(() => root.render(<VictoryOverlay />));
+    act(() => render(<VictoryOverlay />, host));
     expect(() => act(() => host.querySelector("button")!.click())).not.toThrow();
   });
 
@@ -118,7 +112,7 @@ describe("VictoryOverlay", () => {
         </div>
       );
     }
-    act(() => root.render(<Screen />));
+    act(() => render(<Screen />, host));
     const canvas = host.querySelector("canvas");
     const contexts = vi.mocked(HTMLCanvasElement.prototype.getContext).mock.calls.length;
     act(() => bump());

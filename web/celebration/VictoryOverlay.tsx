@@ -1,7 +1,7 @@
 // Shown while the game is won: fireworks over the whole window and, above
 // them, a small dialog that offers a new game. Both layers are fixed to the
 // viewport, so where the overlay sits in the board only decides its stacking.
-import { memo } from "react";
+import { memo } from "preact/compat";
 import { FireworksLayer } from "./FireworksLayer";
 import { TrophyIcon } from "./TrophyIcon";
 

@@ -1,5 +1,6 @@
 // The About page: a heading, one sentence, and the technologies of the
 // earlier version of the game set beside those of this one.
+/** @jsxImportSource preact */
 
 interface StackCard {
   heading: string;
@@ -20,7 +21,7 @@ const cards: StackCard[] = [
     headingClass: "text-blue-500/80",
     items: [
       "Frontend SPA Router",
-      "React 19 + Vite",
+      "Preact + Vite",
       "Custom Store",
       "Tailwind CSS",
       "Custom Auth",

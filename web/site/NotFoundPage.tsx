@@ -1,6 +1,7 @@
 // The not-found page: "404" and one sentence, divided by a thin rule, in the
 // middle of the window. Its own style element comes after the global sheet
 // and so replaces the shell's body colours on this page.
+/** @jsxImportSource preact */
 
 const notFoundStyles =
   "body{color:#000;background:#fff;margin:0}" +

@@ -1,6 +1,6 @@
 // Client entry of the About document: adopts the delivered markup.
-import { hydrateRoot } from "react-dom/client";
+import { hydrate } from "preact";
 import { AboutPage } from "./AboutPage";
 
 const root = document.getElementById("page");
-if (root) hydrateRoot(root, <AboutPage />);
+if (root) hydrate(<AboutPage />, root);

@@ -1,6 +1,6 @@
 // The shell every document shares: root element, head in a fixed order, and
 // a body column whose main element holds the page's static content.
-import { renderToString } from "react-dom/server";
+import { renderToString } from "preact-render-to-string";
 import { siteDescription, siteTitle, type SitePage } from "./sitePages.tsx";
 
 export interface DocumentLinks {
@@ -9,7 +9,7 @@ export interface DocumentLinks {
   /** URLs of the style sheet's background images, in the sheet's order. */
   backgrounds: string[];
   stylesheet: string;
-  /** Shared chunks the page script imports (React and friends). */
+  /** Shared chunks the page script imports (the UI runtime). */
   runtime: string[];
   /** The page's own client entry, if it has one. */
   pageScript?: string;

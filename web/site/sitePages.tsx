@@ -1,6 +1,7 @@
 // The documents of the site: which entry file each comes from, its head
 // details and the static content rendered into it when the site is built.
-import type { ReactElement } from "react";
+/** @jsxImportSource preact */
+import type { VNode } from "preact";
 import { HomePage } from "../board/HomePage.tsx";
 import { AboutPage } from "./AboutPage.tsx";
 import { NotFoundPage } from "./NotFoundPage.tsx";
@@ -20,13 +21,13 @@ export interface SitePage {
   preloadBackgrounds: boolean;
   /** A title shown in place of the shared one, for pages that must not be indexed. */
   ownTitle?: string;
-  content: () => ReactElement;
+  content: () => VNode;
 }
 
 export const siteTitle = "Solitaire";
 
 export const siteDescription =
-  "A game of Solitaire built with React, TypeScript, Tailwind CSS and Vite, running in a native C++ window.";
+  "A game of Solitaire built with Preact, TypeScript, Tailwind CSS and Vite, running in a native C++ window.";
 
 export const sitePages: SitePage[] = [
   { file: "index.html", copies: [], preloadFonts: true, preloadBackgrounds: true, content: () => <HomePage /> },

@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "wide_text.h"
+
 namespace shell_tests {
 
-std::string utf8(std::wstring_view text);
-std::wstring wide(std::string_view text);
+inline std::string utf8(std::wstring_view text) { return solitaire::win32::toUtf8(text); }
+inline std::wstring wide(std::string_view text) { return solitaire::win32::toWide(text); }
 
 // A path of the build machine as Wine shows it: "/a/b" -> "Z:\a\b".
 std::wstring windowsPath(std::string_view unixPath);

@@ -6,7 +6,6 @@
 #include <mutex>
 
 namespace standin {
-namespace {
 
 std::wstring environmentVariable(const wchar_t* name) {
     const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
@@ -15,6 +14,8 @@ std::wstring environmentVariable(const wchar_t* name) {
     value.resize(GetEnvironmentVariableW(name, value.data(), size));
     return value;
 }
+
+namespace {
 
 std::string escaped(std::string_view text) {
     std::string out;
@@ -62,24 +63,6 @@ private:
 };
 
 }  // namespace
-
-std::string utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
-
-std::wstring wide(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
 
 void logLine(const std::vector<Field>& fields) noexcept {
     try {

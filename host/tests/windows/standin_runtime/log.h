@@ -14,10 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "wide_text.h"
+
 namespace standin {
 
-std::string utf8(std::wstring_view text);
-std::wstring wide(std::string_view text);
+// The value of an environment variable of this process, empty when unset.
+std::wstring environmentVariable(const wchar_t* name);
+
+inline std::string utf8(std::wstring_view text) { return solitaire::win32::toUtf8(text); }
+inline std::wstring wide(std::string_view text) { return solitaire::win32::toWide(text); }
 
 // One field of a line: text (UTF-8 or UTF-16) or a number.
 struct Field {

@@ -16,14 +16,6 @@ namespace {
 constexpr UINT kAnswerTimeout = 10'000;
 constexpr UINT kReactionTimeout = 20'000;
 
-std::wstring environmentVariable(const wchar_t* name) {
-    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) return {};
-    std::wstring value(size, L'\0');
-    value.resize(GetEnvironmentVariableW(name, value.data(), size));
-    return value;
-}
-
 std::deque<std::string> readScript() {
     std::deque<std::string> lines;
     const std::wstring path = environmentVariable(L"STANDIN_WEBVIEW2_SCRIPT");

@@ -10,4 +10,10 @@ bool RestartBudget::allowRestart(Clock::time_point now) {
     return false;
 }
 
+std::string RestartBudget::exhaustedMessage(std::string_view lastReason) const {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span_).count();
+    return "the web view's process ended " + std::to_string(restarts_ + 1) + " times within " +
+           std::to_string(seconds) + " s (the last time " + std::string(lastReason) + "); giving up";
+}
+
 }  // namespace solitaire

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <string>
+#include <string_view>
 
 namespace solitaire {
 
@@ -29,6 +31,10 @@ public:
     // allowed, false when more than the allowed restarts fall within the
     // span that ends at `now`.
     bool allowRestart(Clock::time_point now);
+
+    // Why the program ends once no restart is left: how many ends within
+    // what span, and `lastReason`, how the last one came about.
+    std::string exhaustedMessage(std::string_view lastReason) const;
 
     std::size_t restarts() const noexcept { return restarts_; }
     Clock::duration span() const noexcept { return span_; }

@@ -597,10 +597,7 @@ void GtkShell::webProcessTerminatedThunk(WebKitWebView*, WebKitWebProcessTermina
 void GtkShell::onWebProcessTerminated(Window& win, WebKitWebProcessTerminationReason reason) {
     if (win.view == nullptr || failureStatus_) return;
     if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(webProcessRestarts_.span());
-        endWithFailure("the web view's process ended " + std::to_string(webProcessRestarts_.restarts() + 1) +
-                       " times within " + std::to_string(seconds.count()) + " s (the last time " +
-                       terminationText(reason) + "); giving up");
+        endWithFailure(webProcessRestarts_.exhaustedMessage(terminationText(reason)));
         return;
     }
     logWarn([&] {

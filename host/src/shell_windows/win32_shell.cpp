@@ -1,9 +1,9 @@
 #include "win32_shell.h"
 
+#include <shellscalingapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -139,13 +139,8 @@ MonitorInfo monitorInfo(HMONITOR monitor) {
     GetMonitorInfoW(monitor, &info);
     // Per-monitor aware: the rectangles are in physical pixels already.
     UINT dpi = USER_DEFAULT_SCREEN_DPI;
-    using GetDpi = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    if (HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
-        if (auto get = reinterpret_cast<GetDpi>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))) {
-            UINT y = 0;
-            if (FAILED(get(monitor, 0 /* MDT_EFFECTIVE_DPI */, &dpi, &y))) dpi = USER_DEFAULT_SCREEN_DPI;
-        }
-    }
+    UINT dpiY = 0;
+    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi, &dpiY))) dpi = USER_DEFAULT_SCREEN_DPI;
     const RECT& area = info.rcMonitor;
     return MonitorInfo{
         .name = toUtf8(info.szDevice),
@@ -592,10 +587,7 @@ void Win32Shell::onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArg
     }
     if (win.hwnd == nullptr || failureStatus_ || startFailure_) return;
     if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(webProcessRestarts_.span());
-        endWithFailure("the web view's process ended " + std::to_string(webProcessRestarts_.restarts() + 1) +
-                       " times within " + std::to_string(seconds.count()) + " s (the last time " +
-                       failureText(kind) + "); giving up");
+        endWithFailure(webProcessRestarts_.exhaustedMessage(failureText(kind)));
         return;
     }
     logWarn([&] { return std::string("the web view failed (") + failureText(kind) + "); loading the page afresh"; });

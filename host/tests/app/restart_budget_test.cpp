@@ -43,3 +43,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace solitaire
+
+namespace solitaire {
+namespace {
+
+// Both shells end with this line on standard error; it says how many ends,
+// within what span, and the last one's cause.
+TEST(RestartBudgetTest, SaysWhyItGaveUp) {
+    const RestartBudget budget(3, std::chrono::seconds(60));
+    EXPECT_EQ(budget.exhaustedMessage("it crashed or was killed"),
+              "the web view's process ended 4 times within 60 s (the last time it crashed or was killed); giving up");
+}
+
+}  // namespace
+}  // namespace solitaire

@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { RocketTrace } from "./rocketTrace";
 import { almostOne, makeRig, type Rig } from "./celebration.fixtures";
+import { framesToClear } from "./inkedArea";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -105,24 +106,41 @@ describe("rocket launches", () => {
 });
 
 describe("render", () => {
-  test("fades with destination-out, then draws each rocket as one segment with lighter blending", () => {
+  test("fades with destination-out where the last frame drew, then draws each rocket as one segment with lighter blending", () => {
     const rig = makeRig({ opacity: 0.25 }, () => 0);
     rig.engine.launch(1);
+    rig.frames.frame();
     rig.ctx.reset();
     rig.frames.frame();
+    // The first frame drew the rocket where it stood, (500, 800), at width 1;
+    // the fade covers that, widened for the line's edges and cut at the canvas.
     expect(rig.ctx.log.slice(0, 11)).toEqual([
       { op: "globalCompositeOperation", args: ["destination-out"] },
       { op: "fillStyle", args: ["rgba(0, 0, 0, 0.25)"] },
-      { op: "fillRect", args: [0, 0, 1000, 800] },
+      { op: "fillRect", args: [497, 797, 6, 3] },
       { op: "globalCompositeOperation", args: ["lighter"] },
       { op: "lineCap", args: ["round"] },
       { op: "lineJoin", args: ["round"] },
       { op: "lineWidth", args: [1] },
       { op: "beginPath", args: [] },
       { op: "moveTo", args: [500, 800] },
-      { op: "lineTo", args: [500, 800] },
+      { op: "lineTo", args: [expect.closeTo(494.6, 1), expect.closeTo(791, 1)] },
       { op: "strokeStyle", args: ["hsla(0, 100%, 50%, 1)"] },
     ]);
+  });
+
+  test("fades nothing before the first rocket, and nothing once the last spark has faded", () => {
+    const rig = makeRig({ delay: { min: 30, max: 30 } }, () => 0);
+    rig.engine.start();
+    while (rig.engine.traces.length === 0) rig.frames.frame();
+    expect(rig.ctx.ops("fillRect")).toEqual([]);
+    rig.engine.updateOptions({ delay: { min: 1e9, max: 1e9 } });
+    while (rig.engine.traces.length > 0 || rig.engine.explosions.length > 0) rig.frames.frame();
+    rig.frames.frames(framesToClear(0.5));
+    rig.ctx.reset();
+    rig.frames.frames(3);
+    expect(rig.ctx.ops("fillRect")).toEqual([]);
+    expect(rig.ctx.ops("globalCompositeOperation")).toHaveLength(6);
   });
 
   test("does nothing while paused, and resumes on a second pause", () => {
@@ -135,7 +153,7 @@ describe("render", () => {
     expect(rig.ctx.log).toEqual([]);
     rig.engine.pause();
     rig.frames.frame();
-    expect(rig.ctx.ops("fillRect")).toHaveLength(1);
+    expect(rig.ctx.ops("globalCompositeOperation")).toEqual([["destination-out"], ["lighter"]]);
   });
 });
 

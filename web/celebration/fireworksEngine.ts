@@ -2,12 +2,14 @@
 // sparks, and every frame fades what is already drawn so trails stay short.
 import { platformEnvironment, type Environment } from "./environment";
 import { FrameLoop } from "./frameLoop";
+import { InkedArea } from "./inkedArea";
 import { defaultOptions, type Boundaries, type FireworksOptions, type PartialOptions } from "./options";
 import { PointerTracker } from "./pointerTracker";
 import { ResizeWatcher } from "./resizeWatcher";
 import { RocketTrace } from "./rocketTrace";
 import { SoundPlayer } from "./soundPlayer";
 import { SparkParticle } from "./sparkParticle";
+import { trailStart, type Point } from "./trail";
 import { absFloor, mergeOptions, randomBetween, randomIntInclusive } from "./utils";
 
 export interface Size {
@@ -34,6 +36,7 @@ export class FireworksEngine {
 
   private running = false;
   private readonly env: Environment;
+  private readonly inked = new InkedArea();
 
   constructor(container: HTMLElement, options: PartialOptions = {}, environment: Partial<Environment> = {}) {
     this.env = { ...platformEnvironment(), ...environment };
@@ -108,6 +111,7 @@ export class FireworksEngine {
     this.traces.length = 0;
     this.explosions.length = 0;
     this.ctx.clearRect(0, 0, this.width, this.height);
+    this.inked.reset();
   }
 
   /** Fires count rockets now and winds the display down once they have burned out. */
@@ -129,6 +133,7 @@ export class FireworksEngine {
     // Setting the buffer size also empties the canvas.
     this.canvas.width = width;
     this.canvas.height = height;
+    this.inked.reset();
     this.updateBoundaries({ ...this.opts.boundaries, width, height });
   }
 
@@ -136,14 +141,19 @@ export class FireworksEngine {
     this.updateOptions({ boundaries });
   }
 
-  /** One frame: fade, then launch, move and draw with additive blending. */
+  /**
+   * One frame: fade, then launch, move and draw with additive blending. The
+   * fade covers only where the last frames drew (InkedArea): the pixels are
+   * those of a fade over the whole canvas, at a fraction of the repainting.
+   */
   render(): void {
     const ctx = this.ctx;
     if (!ctx || !this.running) return;
     const { opacity, lineStyle, lineWidth } = this.opts;
     ctx.globalCompositeOperation = "destination-out";
     ctx.fillStyle = `rgba(0, 0, 0, ${opacity})`;
-    ctx.fillRect(0, 0, this.width, this.height);
+    const fade = this.inked.fadeRect(opacity, this.width, this.height);
+    if (fade) ctx.fillRect(...fade);
     ctx.globalCompositeOperation = "lighter";
     ctx.lineCap = lineStyle;
     ctx.lineJoin = "round";
@@ -151,6 +161,7 @@ export class FireworksEngine {
     this.initTrace();
     this.drawTrace(ctx);
     this.drawExplosion(ctx);
+    this.inked.endFrame();
   }
 
   private createCanvas(target: HTMLElement): void {
@@ -211,6 +222,7 @@ export class FireworksEngine {
     for (let i = this.traces.length - 1; i >= 0; i--) {
       const trace = this.traces[i]!;
       trace.draw(ctx);
+      this.inkLine(trace.coordinates, trace.x, trace.y, ctx.lineWidth);
       trace.update((x, y, hue) => {
         this.initExplosion(x, y, hue);
         this.sound.play();
@@ -246,7 +258,14 @@ export class FireworksEngine {
     for (let i = this.explosions.length - 1; i >= 0; i--) {
       const spark = this.explosions[i]!;
       spark.draw(ctx);
+      this.inkLine(spark.coordinates, spark.x, spark.y, ctx.lineWidth);
       spark.update(() => this.explosions.splice(i, 1));
     }
+  }
+
+  /** Notes the segment a rocket or spark has just drawn (from its trail's end to where it is). */
+  private inkLine(trail: Point[], x: number, y: number, width: number): void {
+    const [fromX, fromY] = trailStart(trail, x, y);
+    this.inked.addLine(fromX, fromY, x, y, width);
   }
 }

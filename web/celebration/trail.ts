@@ -15,6 +15,11 @@ export function advanceTrail(trail: Point[], x: number, y: number): void {
   trail.unshift([x, y]);
 }
 
+/** Where this frame's segment starts: the oldest stored position, or (x, y) for an empty trail. */
+export function trailStart(trail: Point[], x: number, y: number): Point {
+  return trail[trail.length - 1] ?? [x, y];
+}
+
 export function strokeFromTrail(
   ctx: CanvasRenderingContext2D,
   trail: Point[],
@@ -22,7 +27,7 @@ export function strokeFromTrail(
   y: number,
   color: string,
 ): void {
-  const [fromX, fromY] = trail[trail.length - 1] ?? [x, y];
+  const [fromX, fromY] = trailStart(trail, x, y);
   ctx.beginPath();
   ctx.moveTo(fromX, fromY);
   ctx.lineTo(x, y);

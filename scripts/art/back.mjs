@@ -44,6 +44,8 @@ export function cardBack() {
   for (let u = -n; u <= n; u++) for (let v = -n; v <= n; v++) dots.push(circle(cx + u * CELL, cy + v * CELL, 2.7));
   return `<svg xmlns="http://www.w3.org/2000/svg"${attrs({ width: w, height: h })}>` +
     `<clipPath id="c"><rect${attrs(inner)}/></clipPath>` +
+    // A thin grey rim and the white border; in the field a plain blue band,
+    // a thin white frame, and the lattice inside it.
     insetRect(card, 0, edge) +
     insetRect(card, 1.2, white) +
     insetRect(fieldRect, 0, field) +

@@ -138,6 +138,15 @@ describe("raster images", () => {
     expect(header).toEqual({ width, height, depth: 8, colourType });
   });
 
+  test("the card back's soft edge keeps the border's light grey, not a colour darkened by its coverage", () => {
+    const back = decodePng(readFileSync(join(root, "web/assets/cards/FDC.png")));
+    const soft = [];
+    // Faint pixels are left out: their colour cannot be told to within a few steps.
+    for (let i = 0; i < back.pixels.length; i += 4) if (back.pixels[i + 3]! >= 64 && back.pixels[i + 3]! < 255) soft.push(i);
+    expect(soft.length).toBeGreaterThan(0);
+    for (const i of soft) expect(Math.min(...back.pixels.subarray(i, i + 3)), `pixel ${i / 4}`).toBeGreaterThanOrEqual(195);
+  });
+
   test("icons hold the expected sizes and the window icon is raw 32 x 32 RGBA", () => {
     expect(icoImages(readFileSync(join(root, "web/assets/favicon.ico")))).toEqual([16, 32, 48]);
     expect(icoImages(readFileSync(join(root, "host/icons/solitaire.ico")))).toEqual([16, 24, 32, 48, 64, 256]);

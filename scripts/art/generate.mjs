@@ -7,7 +7,8 @@ import { fileURLToPath } from "node:url";
 import { encodeIco, encodeRgbaPng } from "./png.mjs";
 import { deckIcon } from "./icons.mjs";
 import { cardFace, ranks, suits } from "./cards.mjs";
-import { cardBack, BACK_WIDTH, BACK_HEIGHT } from "./back.mjs";
+import { cardBack } from "./back.mjs";
+import { rasterise } from "./rasterise.mjs";
 import { felt } from "./felt.mjs";
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -40,7 +41,8 @@ function iconFiles(write) {
 
 function cardFiles(write) {
   for (const suit of suits) for (const rank of ranks) write(`web/assets/cards/${rank}${suit}.svg`, cardFace(rank, suit));
-  write("web/assets/cards/FDC.png", encodeRgbaPng(BACK_WIDTH, BACK_HEIGHT, cardBack()));
+  const back = rasterise(cardBack());
+  write("web/assets/cards/FDC.png", encodeRgbaPng(back.width, back.height, back.rgba));
 }
 
 const write = makeWriter(outputRoot(process.argv.slice(2)));

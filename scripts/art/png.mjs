@@ -65,6 +65,15 @@ function filterRows(raw, width, height, bpp) {
   return out;
 }
 
+// Rows as they are, each behind a "None" filter byte.
+function unfilteredRows(raw, stride, height) {
+  const out = Buffer.alloc((stride + 1) * height);
+  for (let y = 0; y < height; y++) raw.copy(out, y * (stride + 1) + 1, y * stride, (y + 1) * stride);
+  return out;
+}
+
+const deflate = (rows) => deflateSync(rows, { level: 9, memLevel: 9 });
+
 function ihdr(width, height, colourType) {
   const h = Buffer.alloc(13);
   h.writeUInt32BE(width, 0);
@@ -79,7 +88,12 @@ const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 /** Encodes 8-bit RGBA pixels (width * height * 4 bytes, rows from the top). */
 export function encodeRgbaPng(width, height, rgba) {
   if (rgba.length !== width * height * 4) throw new Error("encodeRgbaPng: pixel buffer has the wrong size");
-  const data = deflateSync(filterRows(Buffer.from(rgba.buffer, rgba.byteOffset, rgba.length), width, height, 4), { level: 9 });
+  const raw = Buffer.from(rgba.buffer, rgba.byteOffset, rgba.length);
+  // Drawings of a few flat colours compress far better unfiltered, where the
+  // runs of one colour stay runs; photographs and gradients want the filters.
+  // Both are cheap to try, so the smaller one is kept.
+  const [filtered, plain] = [filterRows(raw, width, height, 4), unfilteredRows(raw, width * 4, height)].map(deflate);
+  const data = plain.length < filtered.length ? plain : filtered;
   return Buffer.concat([signature, chunk("IHDR", ihdr(width, height, 6)), chunk("IDAT", data), chunk("IEND", Buffer.alloc(0))]);
 }
 
@@ -91,14 +105,9 @@ export function encodeRgbaPng(width, height, rgba) {
 export function encodeIndexedPng(width, height, indices, palette) {
   if (indices.length !== width * height) throw new Error("encodeIndexedPng: index buffer has the wrong size");
   if (palette.length < 1 || palette.length > 256) throw new Error("encodeIndexedPng: palette must hold 1 to 256 colours");
-  const raw = Buffer.alloc((width + 1) * height);
-  for (let y = 0; y < height; y++) {
-    raw[y * (width + 1)] = 0;
-    Buffer.from(indices.buffer, indices.byteOffset + y * width, width).copy(raw, y * (width + 1) + 1);
-  }
   const plte = Buffer.alloc(palette.length * 3);
   palette.forEach(([r, g, b], i) => { plte[i * 3] = r; plte[i * 3 + 1] = g; plte[i * 3 + 2] = b; });
-  const data = deflateSync(raw, { level: 9, memLevel: 9 });
+  const data = deflate(unfilteredRows(Buffer.from(indices.buffer, indices.byteOffset, indices.length), width, height));
   return Buffer.concat([signature, chunk("IHDR", ihdr(width, height, 3)), chunk("PLTE", plte), chunk("IDAT", data), chunk("IEND", Buffer.alloc(0))]);
 }
 

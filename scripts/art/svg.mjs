@@ -1,9 +1,10 @@
 // Helpers for writing compact SVG by hand: numbers rounded to two decimals,
 // and path data moved and scaled as a whole.
 
-/** A number with at most two decimals and no trailing zeros. */
-export function num(n) {
-  const r = Math.round(n * 100) / 100;
+/** A number with at most `digits` decimals and no trailing zeros. */
+export function num(n, digits = 2) {
+  const scale = 10 ** digits;
+  const r = Math.round(n * scale) / scale;
   return Object.is(r, -0) ? "0" : String(r);
 }
 

@@ -44,7 +44,7 @@ export function installPageProbe(): void {
   };
 
   const nativeRaf = window.requestAnimationFrame.bind(window);
-  const isLayer = (node: Node) => node instanceof HTMLElement && node.style.zIndex === "9999";
+  const isLayer = (node: Node) => node instanceof HTMLElement && node.hasAttribute("data-drag-layer");
 
   // Layer writes made inside a frame callback are taken from the observer
   // right after that callback, so each is tied to its frame.

@@ -278,7 +278,7 @@ describe("the floating layer", () => {
       return {
         count: records.length,
         onLayerOnly: records.every(
-          (r) => r.type === "attributes" && r.attributeName === "style" && r.target === layer && layer?.style.zIndex === "9999",
+          (r) => r.type === "attributes" && r.attributeName === "style" && r.target === layer && layer?.hasAttribute("data-drag-layer"),
         ),
         onlyTransform: records.every((r) => strip(r.oldValue) === strip((r.target as Element).getAttribute("style"))),
         frames: w.watch.frames,
@@ -295,7 +295,7 @@ describe("the floating layer", () => {
     if (box === null) throw new Error("column not visible");
     const burst = await page.evaluate(
       async ({ pointerId, x, y }) => {
-        const layer = [...document.body.children].find((c) => (c as HTMLElement).style.zIndex === "9999") as HTMLElement;
+        const layer = document.querySelector("[data-drag-layer]") as HTMLElement;
         const seen: MutationRecord[] = [];
         const observer = new MutationObserver((records) => seen.push(...records));
         observer.observe(layer, { attributes: true, attributeFilter: ["style"] });

@@ -109,10 +109,8 @@ export interface LayerState {
 /** The drag controller's floating layer, or null before the first drag. */
 export function layerState(page: Page): Promise<LayerState | null> {
   return page.evaluate(() => {
-    const layer = [...document.body.children].find(
-      (child): child is HTMLElement => child instanceof HTMLElement && child.style.zIndex === "9999",
-    );
-    if (layer === undefined) return null;
+    const layer = document.querySelector<HTMLElement>("[data-drag-layer]");
+    if (layer === null) return null;
     const images = [...layer.querySelectorAll("img")];
     return {
       display: layer.style.display,

@@ -93,7 +93,7 @@ describe("a chosen deal, played step by step", () => {
     const during = await game.session.executeAsync<{ hovered: string[]; hidden: boolean; layer: string[] }>(
       `const done = arguments[arguments.length - 1];
        requestAnimationFrame(() => {
-         const layer = [...document.body.children].find((child) => child.style?.zIndex === "9999");
+         const layer = document.querySelector("[data-drag-layer]");
          done({
            hovered: [...document.querySelectorAll(".dropzone-hover")].map((zone) => zone.dataset.dropzone + zone.dataset.column),
            hidden: !document.querySelector('[data-dropzone="tableau"] img[alt="8♥"]'),

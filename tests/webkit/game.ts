@@ -43,7 +43,7 @@ const boardScript = `
   const foundations = [...document.querySelectorAll('[data-dropzone="foundation"]')].map(
     (slot) => slot.querySelector("img")?.alt ?? slot.textContent ?? "");
   const stockPile = document.querySelector('[data-dropzone="waste"]')?.previousElementSibling;
-  const layer = [...document.body.children].find((child) => child.style?.zIndex === "9999");
+  const layer = document.querySelector("[data-drag-layer]");
   const dragLeftovers = [...document.querySelectorAll(".dropzone-hover")].map((zone) => "hover:" + zone.dataset.dropzone);
   if (layer && layer.style.display !== "none") dragLeftovers.push("layer shown");
   return { columns, waste, foundations, stock: (stockPile?.children.length ?? 0) > 0, dragLeftovers };

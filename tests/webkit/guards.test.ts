@@ -8,12 +8,12 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { drawsWith, tableauPosition } from "../e2e/boardDeals";
+import { sleep } from "../support/sleep";
 import { automationBinary, column, Game } from "./game";
 import { descendants } from "./processes";
 import { startDriver, type Driver } from "./webdriver";
 
 const run = promisify(execFile);
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /** The pop-up menus that process `pid` has on the screen. */
 async function menusOf(pid: number): Promise<string[]> {

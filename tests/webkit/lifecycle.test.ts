@@ -7,6 +7,7 @@ import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { describe, expect, test } from "vitest";
+import { sleep } from "../support/sleep";
 import { root } from "./game";
 import { descendants, stillRunning, webProcessOf, webProcesses } from "./processes";
 import { Session, startDriver } from "./webdriver";
@@ -18,8 +19,6 @@ const gameBinary = process.env.SOLITAIRE_GAME_BINARY ?? join(root, "build/solita
 const closeWindow =
   process.env.SOLITAIRE_CLOSE_WINDOW_BINARY ?? join(root, "build/host/tests/shell_gtk/x11-close-window");
 const title = "solitaire by tarnwick";
-
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 interface Started {
   pid: number;

@@ -6,6 +6,7 @@
 // error and is the same document, and the same web process still draws it.
 import { deckOrder, ranks, slotOf, suits } from "../e2e/boardDeals";
 import { seeded } from "../support/seeded.mjs";
+import { sleep } from "../support/sleep";
 import { Game, type Point, type Rect } from "./game";
 import type { Driver } from "./webdriver";
 import { webProcessOf } from "./processes";
@@ -99,7 +100,7 @@ const shownScript = `
   const buttons = {};
   for (const button of document.querySelectorAll("button")) buttons[button.textContent.trim()] = box(button);
   const leftovers = [...document.querySelectorAll(".dropzone-hover")].map((zone) => "hover:" + zone.dataset.dropzone);
-  const layer = [...document.body.children].find((child) => child.style?.zIndex === "9999");
+  const layer = document.querySelector("[data-drag-layer]");
   if (layer && layer.style.display !== "none") leftovers.push("layer shown");
   // The table left of the first column: no pile, no control.
   const firstColumn = columns[0].zone;
@@ -312,8 +313,6 @@ function chooseMove(moves: { legal: Move[]; refused: Move[]; other: Move[] }, ra
   if (roll < 0.9) return pick(refused, toolbar);
   return pick(toolbar);
 }
-
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 async function readShown(game: Game): Promise<Shown> {
   return game.session.execute<Shown>(shownScript);

@@ -116,6 +116,8 @@ export class DragController {
   private ensureLayer(): HTMLDivElement {
     if (this.layer === null) {
       const layer = document.createElement("div");
+      // Named for the tests and benchmarks that watch the drag from outside.
+      layer.dataset.dragLayer = "";
       const style = layer.style;
       style.position = "fixed";
       style.left = "0";

@@ -5,6 +5,7 @@
 // goes and the next frame paints the whole dealt board at once, instead of a
 // backdrop, then empty felt, then cards popping in as each image lands.
 import { gameStore, type GameState } from "../engine";
+import { cssUrls } from "./backgroundImages";
 
 /** After this long the board is shown whatever is still missing. */
 const revealDeadlineMs = 3000;
@@ -69,7 +70,7 @@ export function styleSheetImages(sheets: Iterable<CSSStyleSheet> = document.styl
   const visit = (rules: CSSRuleList) => {
     for (const rule of rules) {
       if (rule instanceof CSSStyleRule) {
-        for (const match of rule.style.backgroundImage.matchAll(/url\(["']?([^"')]+)["']?\)/g)) urls.add(match[1]!);
+        for (const url of cssUrls(rule.style.backgroundImage)) urls.add(url);
       }
       // Layers, media queries and nested rules hold rules of their own.
       if ("cssRules" in rule) visit((rule as CSSGroupingRule).cssRules);

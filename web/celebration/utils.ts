@@ -1,7 +1,8 @@
 // Small numeric and record helpers shared by every part of the fireworks.
+import type { RandomSource } from "../engine/deal";
 
-/** A uniform source of reals in [0, 1); injectable so tests can steer every draw. */
-export type RandomSource = () => number;
+// The fireworks draw from the same kind of source as the deal.
+export type { RandomSource };
 
 // Read Math.random at call time rather than capturing it, so a page that
 // swaps the global generator is honoured.

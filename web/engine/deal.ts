@@ -1,7 +1,7 @@
 import { createDeck, suitOrder, type Card } from "./deck";
 import type { GameSnapshot } from "./snapshot";
 
-/** A uniform random real in [0, 1). */
+/** A uniform source of reals in [0, 1); injectable so tests can steer every draw. */
 export type RandomSource = () => number;
 
 /** The board's shape; everything that counts columns or slots reads these. */

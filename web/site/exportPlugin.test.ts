@@ -1,7 +1,7 @@
 import { readdirSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, test } from "vitest";
-import { backgroundImages, fontFacesFirst, pageEntries, pagesDir, topLevelStatements } from "./exportPlugin.ts";
+import { fontFacesFirst, pageEntries, pagesDir, topLevelStatements } from "./exportPlugin.ts";
 
 describe("topLevelStatements", () => {
   test("keeps braces and semicolons inside strings and comments within their statement", () => {
@@ -33,18 +33,6 @@ describe("fontFacesFirst", () => {
     { name: "leaves a sheet without layers alone", css: `.g{c:d}${face("A")}`, want: `.g{c:d}${face("A")}` },
   ])("$name", ({ css, want }) => {
     expect(fontFacesFirst(css)).toBe(want);
-  });
-});
-
-describe("backgroundImages", () => {
-  test("finds each image drawn as a background once, and no font or gradient", () => {
-    const css =
-      "@font-face{font-family:Geist;src:url(/_app/geist.woff2)format(\"woff2\")}" +
-      ".bg-\\[url\\(\\/paper\\.png\\)\\]{background-image:url(/paper.png)}" +
-      ".back{background-image: url( '/cards/FDC.png' )}" +
-      ".again{background-image:url(\"/paper.png\")}" +
-      ".glow{background-image:linear-gradient(to right,#000,#fff)}";
-    expect(backgroundImages(css)).toEqual(["/paper.png", "/cards/FDC.png"]);
   });
 });
 

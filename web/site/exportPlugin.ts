@@ -4,6 +4,7 @@
 // in, and any extra copies (the not-found page's second name) written beside.
 import { resolve } from "node:path";
 import type { Plugin, Rolldown } from "vite";
+import { backgroundImages } from "../board/backgroundImages.ts";
 import { renderDocument, type DocumentLinks } from "./document.tsx";
 import { preloadedFontFiles, sitePages, type SitePage } from "./sitePages.tsx";
 
@@ -42,12 +43,6 @@ function assetNamed(bundle: OutputBundle, name: string): string {
 function scriptOf(chunk: OutputChunk | undefined): OutputChunk | undefined {
   const code = chunk?.code.replace(/\/\*[\s\S]*?\*\//g, "").trim();
   return code ? chunk : undefined;
-}
-
-/** The images a style sheet draws as backgrounds, each once, in the sheet's order. */
-export function backgroundImages(css: string): string[] {
-  const urls = [...css.matchAll(/background-image:\s*url\(\s*["']?([^"')]+?)["']?\s*\)/g)].map((match) => match[1]!);
-  return [...new Set(urls)];
 }
 
 function buildLinks(bundle: OutputBundle, chunk: OutputChunk | undefined): DocumentLinks {

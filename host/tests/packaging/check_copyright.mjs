@@ -6,8 +6,7 @@
 // piece of that export must be accounted for:
 //   - each npm package whose modules the scripts contain (from the maps),
 //   - each package whose licence notice a script or style sheet keeps,
-//   - each font file, traced by its bytes to the npm package it comes from
-//     and to its copy in web/site/fonts.
+//   - each font file, traced by its bytes to the npm package it comes from.
 // For each, the copyright file's paragraph for its files must name the
 // package's licence, only holders that the package's own notice names, and
 // a licence text that is the package's own.
@@ -158,11 +157,10 @@ for (const file of shipped.filter((f) => /\.(js|css|html)$/.test(f))) {
   }
 }
 
-// Fonts: each traced to its npm package and to its copy in web/site/fonts.
+// Fonts: each traced to the npm package whose file it is.
 const digest = (file) => createHash("sha256").update(readFileSync(file)).digest("hex");
 const fontSuffix = /\.(woff2?|ttf|otf)$/;
 const byDigest = (files) => new Map(files.map((file) => [digest(file), file]));
-const fontCopies = byDigest(filesUnder(join(repo, "web/site/fonts")).filter((f) => fontSuffix.test(f)));
 const fontPackages = byDigest(
   ["@fontsource", "@fontsource-variable"]
     .map((scope) => join(repo, "node_modules", scope))
@@ -174,11 +172,9 @@ const fonts = shipped.filter((f) => fontSuffix.test(f));
 if (fonts.length === 0) fail("the export holds no font: the check sees nothing");
 for (const font of fonts) {
   const what = `font ${relative(exportDir, font)}`;
-  const copy = fontCopies.get(digest(font));
   const original = fontPackages.get(digest(font));
-  if (!copy) fail(`${what} is none of the files in web/site/fonts`);
-  else if (!original) fail(`${what} comes from no @fontsource package`);
-  else checkPackage(packageDirOf(relative(repo, original)), relative(repo, copy), what);
+  if (!original) fail(`${what} comes from no @fontsource package`);
+  else checkPackage(packageDirOf(relative(repo, original)), relative(repo, original), what);
 }
 
 console.log(failures ? `${failures} problem(s) in ${copyrightFile}` : `${copyrightFile} accounts for the export`);

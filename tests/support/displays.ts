@@ -1,6 +1,11 @@
 // Display servers that the tests and benchmarks start for themselves, so that
-// they run the same on a desktop, over ssh and in CI.
-import { spawn } from "node:child_process";
+// they run the same on a desktop, over ssh and in CI: a virtual X server, and
+// a headless Wayland compositor.
+import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { stopProcess } from "./processes";
 
 export interface XServer {
@@ -44,4 +49,64 @@ export async function startXvfb(display?: string): Promise<XServer> {
     throw new Error(`Xvfb ${display ?? ""} did not start: ${errors}`);
   }
   return { display: `:${number}`, stop: () => stopProcess(server) };
+}
+
+export interface Weston {
+  /** What a client needs to reach this compositor and no other display: its runtime dir and socket, and no X display. */
+  clientEnvironment(base?: NodeJS.ProcessEnv): NodeJS.ProcessEnv;
+  /** The compositor, with pipes to its standard input and output for the modules loaded into it. */
+  process: ChildProcess;
+  /** Its log so far (standard error). */
+  log(): string;
+  stop(): Promise<void>;
+}
+
+/**
+ * Starts a headless Weston of its own (runtime dir, socket; no configuration
+ * file read) that draws with pixman, so that its screenshots hold what it
+ * composited, and resolves once its socket is there. `--debug` lets any
+ * client take a screenshot; `modules` are loaded besides the desktop shell.
+ */
+export async function startWeston(modules: readonly string[] = []): Promise<Weston> {
+  const runtimeDir = mkdtempSync(join(tmpdir(), "weston-"));
+  const socket = "wayland-test";
+  const environment: NodeJS.ProcessEnv = { ...process.env, XDG_RUNTIME_DIR: runtimeDir };
+  delete environment.DISPLAY;
+  delete environment.WAYLAND_DISPLAY;
+  const args = ["--backend=headless-backend.so", "--use-pixman", `--socket=${socket}`, "--width=1280", "--height=1024"];
+  // --idle-time=0: no screen blanking or locking however long a test takes.
+  args.push("--no-config", "--idle-time=0", "--debug");
+  if (modules.length > 0) args.push(`--modules=${modules.join(",")}`);
+  const compositor = spawn("weston", args, { env: environment, stdio: ["pipe", "pipe", "pipe"] });
+  let log = "";
+  let ended = false;
+  compositor.stderr!.on("data", (chunk: Buffer) => (log += chunk.toString()));
+  const exited = new Promise<void>((done) => {
+    compositor.once("exit", () => done());
+    compositor.once("error", (error) => {
+      log += `cannot start weston: ${error.message}`;
+      done();
+    });
+  }).then(() => void (ended = true));
+  const stop = async () => {
+    if (!ended) compositor.kill("SIGTERM");
+    await exited;
+    rmSync(runtimeDir, { recursive: true, force: true });
+  };
+  for (const deadline = Date.now() + 20_000; !existsSync(join(runtimeDir, socket)); await sleep(50)) {
+    if (ended || Date.now() > deadline) {
+      await stop();
+      throw new Error(`weston did not start: ${log}`);
+    }
+  }
+  return {
+    clientEnvironment: (base = process.env) => {
+      const env: NodeJS.ProcessEnv = { ...base, XDG_RUNTIME_DIR: runtimeDir, WAYLAND_DISPLAY: socket };
+      delete env.DISPLAY;
+      return env;
+    },
+    process: compositor,
+    log: () => log,
+    stop,
+  };
 }

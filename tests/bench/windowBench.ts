@@ -23,6 +23,7 @@ import { median, summarise, type Figure } from "./figures";
 import type { BoardLayout, Point } from "./pageBench";
 import { startXvfb } from "../support/displays";
 import { descendants, processEntry, pssKiB, stillRunning } from "../support/procfs";
+import { sleep } from "../support/sleep";
 
 const section = "window";
 const coldRuns = Number(process.env.BENCH_COLD_RUNS ?? 3);
@@ -38,8 +39,6 @@ const movesPerGame = 10; // 50 × 10 = 500 moves
 const settleMs = 2000;
 
 const peerBinary = "/usr/games/sol";
-
-const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 interface ProbeReport {
   pid: number;

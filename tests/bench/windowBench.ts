@@ -21,7 +21,9 @@ import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
 import { median, summarise, type Figure } from "./figures";
 import type { BoardLayout, Point } from "./pageBench";
-import { stopProcess } from "../support/processes";
+import { startXvfb } from "../support/displays";
+import { descendants, processEntry, pssKiB, stillRunning } from "../support/procfs";
+import { sleep } from "../support/sleep";
 
 const section = "window";
 const coldRuns = Number(process.env.BENCH_COLD_RUNS ?? 3);
@@ -37,8 +39,6 @@ const movesPerGame = 10; // 50 × 10 = 500 moves
 const settleMs = 2000;
 
 const peerBinary = "/usr/games/sol";
-
-const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 interface ProbeReport {
   pid: number;
@@ -122,32 +122,13 @@ function ensurePeer(): void {
  * servers that pick their own number at the same moment can end up sharing
  * one. A number already taken fails at once and another is tried.
  */
-async function startXvfb(): Promise<{ display: string; stop(): Promise<void> }> {
+async function startPrivateXvfb(): Promise<{ display: string; stop(): Promise<void> }> {
   for (let attempt = 0; ; attempt++) {
-    const display = `:${200 + Math.floor(Math.random() * 800)}`;
-    // -noreset: the server would otherwise reset when a program ends, its
-    // last client gone, and refuse the next probe while it does.
-    const child = spawn("Xvfb", [display, "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
-      stdio: ["ignore", "ignore", "ignore", "pipe"],
-    });
-    // The server writes its display number when it accepts connections.
-    const ready = await new Promise<boolean>((done) => {
-      let text = "";
-      (child.stdio[3] as NodeJS.ReadableStream).on("data", (chunk) => {
-        text += String(chunk);
-        if (text.includes("\n")) done(true);
-      });
-      child.once("exit", () => done(false));
-      setTimeout(() => done(false), 15_000);
-    });
-    if (ready) {
-      return {
-        display,
-        stop: () => stopProcess(child),
-      };
+    try {
+      return await startXvfb(`:${200 + Math.floor(Math.random() * 800)}`);
+    } catch (error) {
+      if (attempt === 9) throw new Error(`Xvfb did not start on any of 10 display numbers; the last: ${error instanceof Error ? error.message : String(error)}`);
     }
-    child.kill("SIGKILL");
-    if (attempt === 9) throw new Error("Xvfb did not start on any of 10 display numbers");
   }
 }
 
@@ -194,12 +175,11 @@ async function start(tools: WindowTools, display: string, program: Program, prof
   });
   const report = JSON.parse(first) as ProbeReport;
   const stop = async () => {
-    const helpers = descendants(report.pid).map((pid) => [pid, commandName(pid)] as const);
+    const helpers = descendants(report.pid);
     child.stdin!.end();
     await exited;
-    for (const [pid, name] of helpers) {
-      // A helper that outlived its host; the name check keeps a recycled id safe.
-      if (name === undefined || commandName(pid) !== name) continue;
+    // A helper that outlived its host; the name check keeps a recycled id safe.
+    for (const { pid } of stillRunning(helpers)) {
       try {
         process.kill(pid, "SIGKILL");
       } catch {
@@ -214,43 +194,6 @@ async function start(tools: WindowTools, display: string, program: Program, prof
   return { report, stop };
 }
 
-function commandName(pid: number): string | undefined {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-  } catch {
-    return undefined;
-  }
-}
-
-/** Every process below `root`, from the parent ids in /proc. */
-function descendants(root: number): number[] {
-  const children = new Map<number, number[]>();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    let stat: string;
-    try {
-      stat = readFileSync(`/proc/${name}/stat`, "utf8");
-    } catch {
-      continue;
-    }
-    // The command name may hold spaces and parentheses; the fields after its
-    // last ")" are state, then the parent id.
-    const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-    const list = children.get(parent) ?? [];
-    list.push(Number(name));
-    children.set(parent, list);
-  }
-  const found: number[] = [];
-  const queue = [root];
-  while (queue.length > 0) {
-    for (const child of children.get(queue.shift()!) ?? []) {
-      found.push(child);
-      queue.push(child);
-    }
-  }
-  return found;
-}
-
 interface TreeMemory {
   totalBytes: number;
   byName: Map<string, number>;
@@ -260,18 +203,14 @@ interface TreeMemory {
 /** PSS of a program and all its descendants, from smaps_rollup. */
 function treePss(root: number): TreeMemory {
   const memory: TreeMemory = { totalBytes: 0, byName: new Map(), processes: 0 };
-  for (const pid of [root, ...descendants(root)]) {
-    let rollup: string;
-    const name = commandName(pid);
+  const self = processEntry(root);
+  for (const { pid, name } of self === undefined ? descendants(root) : [self, ...descendants(root)]) {
+    let bytes: number;
     try {
-      rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+      bytes = pssKiB(pid) * 1024;
     } catch {
       continue; // ended meanwhile
     }
-    if (name === undefined) continue;
-    const kb = /^Pss:\s+(\d+) kB/m.exec(rollup);
-    if (!kb) continue;
-    const bytes = Number(kb[1]) * 1024;
     memory.totalBytes += bytes;
     memory.byName.set(name, (memory.byName.get(name) ?? 0) + bytes);
     memory.processes++;
@@ -389,7 +328,7 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
   programs.push({ key: "floor", command: [tools.floor], expectBoard: true });
   const has = (key: Key) => programs.some((program) => program.key === key);
 
-  const xvfb = await startXvfb();
+  const xvfb = await startPrivateXvfb();
   const scratch = mkdtempSync(join(tmpdir(), "bench-window-"));
   const cold = emptyStartup();
   const warm: Record<Key, Startup> = { game: emptyStartup(), peer: emptyStartup(), floor: emptyStartup() };

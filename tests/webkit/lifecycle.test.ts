@@ -2,7 +2,7 @@
 // would see it: start, a dealt board on the screen, close through the window
 // manager's request; over and over. A start with no display to open. And the
 // page's engine process ending under a running game, once and again and again.
-import { execFile, spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -10,52 +10,14 @@ import { describe, expect, test } from "vitest";
 import { sleep } from "../support/sleep";
 import { root } from "./game";
 import { descendants, stillRunning, webProcessOf, webProcesses } from "./processes";
+import { gameBinary, kill, start, title, within, type Started } from "./program";
 import { Session, startDriver } from "./webdriver";
-import { showsDealtTableau, whiteLedges, type Ledge } from "./windowPixels";
+import { parsePpm, showsDealtTableau, waitForScreen, type Shot } from "./windowPixels";
 
 const run = promisify(execFile);
-const gameBinary = process.env.SOLITAIRE_GAME_BINARY ?? join(root, "build/solitaire");
 // Sends WM_DELETE_WINDOW, as a window manager's close button does (built with the host's tests).
 const closeWindow =
   process.env.SOLITAIRE_CLOSE_WINDOW_BINARY ?? join(root, "build/host/tests/shell_gtk/x11-close-window");
-const title = "solitaire by tarnwick";
-
-interface Started {
-  pid: number;
-  exited: Promise<{ code: number | null; signal: NodeJS.Signals | null }>;
-  stderr: () => string;
-  ended: () => boolean;
-}
-
-function start(env: NodeJS.ProcessEnv = process.env): Started {
-  const child = spawn(gameBinary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
-  let stderr = "";
-  let ended = false;
-  child.stderr.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
-  const exited = new Promise<{ code: number | null; signal: NodeJS.Signals | null }>((done) => {
-    child.once("exit", (code, signal) => {
-      ended = true;
-      done({ code, signal });
-    });
-    // Not started at all (missing, not executable): say so in place of its stderr.
-    child.once("error", (error) => {
-      stderr += `cannot start ${gameBinary}: ${error.message}`;
-      ended = true;
-      done({ code: null, signal: null });
-    });
-  });
-  return { pid: child.pid as number, exited, stderr: () => stderr, ended: () => ended };
-}
-
-async function within<T>(ms: number, what: string, promise: Promise<T>): Promise<T> {
-  let timer: NodeJS.Timeout | undefined;
-  const timeout = new Promise<never>((_, fail) => (timer = setTimeout(() => fail(new Error(`${what}: no answer in ${ms} ms`)), ms)));
-  try {
-    return await Promise.race([promise, timeout]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
 
 /** The X window of process `pid` titled like the game, once it is mapped. */
 async function gameWindow(game: Pick<Started, "pid" | "stderr" | "ended">, timeout = 15_000): Promise<string> {
@@ -73,35 +35,16 @@ async function gameWindow(game: Pick<Started, "pid" | "stderr" | "ended">, timeo
 }
 
 /** The window's pixels as RGB rows, from the screen. */
-async function windowPixels(window: string): Promise<{ rgb: Uint8Array; width: number }> {
+async function windowPixels(window: string): Promise<Shot> {
   const { stdout } = await run("import", ["-window", window, "-depth", "8", "ppm:-"], {
     encoding: "buffer",
     maxBuffer: 16 * 1024 * 1024,
   });
-  // P6 header: magic, width, height, maximum value, each followed by white space.
-  const header = /^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(stdout.subarray(0, 64).toString("latin1"));
-  if (header === null) throw new Error("not a PPM image");
-  return { rgb: new Uint8Array(stdout.subarray(header[0].length)), width: Number(header[1]) };
-}
-
-/** Polls the window's pixels until `shows` holds for their white ledges (and the pixels themselves). */
-async function waitForScreen(
-  window: string,
-  what: string,
-  shows: (ledges: Ledge[], shot: { rgb: Uint8Array; width: number }) => boolean,
-  timeout = 20_000,
-): Promise<void> {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const shot = await windowPixels(window);
-    if (shows(whiteLedges(shot.rgb, shot.width), shot)) return;
-    if (Date.now() > deadline) throw new Error(`the window never showed ${what}`);
-    await sleep(100);
-  }
+  return parsePpm(stdout);
 }
 
 function waitForDealtBoard(window: string, timeout = 20_000): Promise<void> {
-  return waitForScreen(window, "a dealt board", showsDealtTableau, timeout);
+  return waitForScreen(() => windowPixels(window), "a dealt board", showsDealtTableau, timeout);
 }
 
 describe("build/solitaire", () => {
@@ -129,11 +72,7 @@ describe("build/solitaire", () => {
         }
         expect(left, `cycle ${cycle}: processes left behind`).toEqual([]);
       } finally {
-        try {
-          process.kill(game.pid, "SIGKILL");
-        } catch {
-          // already ended
-        }
+        kill(game);
       }
     }
   });
@@ -214,7 +153,7 @@ describe("the web process ending while the window stays", () => {
     expect(others).toEqual([]);
     process.kill(web!.pid, "SIGKILL");
     const killedAt = Date.now();
-    await waitForScreen(window, "a new deal after the kill", (ledges, shot) => showsDealtTableau(ledges) && !shot.rgb.every((v, i) => v === before.rgb[i]), 10_000);
+    await waitForScreen(() => windowPixels(window), "a new deal after the kill", (ledges, shot) => showsDealtTableau(ledges) && !shot.rgb.every((v, i) => v === before.rgb[i]), 10_000);
     return { killed: web!.pid, shownAfter: Date.now() - killedAt };
   }
 
@@ -232,11 +171,7 @@ describe("the web process ending while the window stays", () => {
       await run(closeWindow, [window]);
       expect(await within(10_000, "exit after close", game.exited)).toEqual({ code: 0, signal: null });
     } finally {
-      try {
-        process.kill(game.pid, "SIGKILL");
-      } catch {
-        // already ended
-      }
+      kill(game);
     }
   });
 
@@ -254,11 +189,7 @@ describe("the web process ending while the window stays", () => {
       expect(ended, `stderr: ${game.stderr()}`).toEqual({ code: 101, signal: null });
       expect(game.stderr()).toMatch(/the web view's process ended 4 times within 60 s .*giving up/);
     } finally {
-      try {
-        process.kill(game.pid, "SIGKILL");
-      } catch {
-        // already ended
-      }
+      kill(game);
     }
   });
 });

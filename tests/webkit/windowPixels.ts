@@ -1,5 +1,20 @@
 // Reading the game's window from the outside, as raw pixels: whether the
 // board shows a fresh deal, judged only by what is on the screen.
+import { sleep } from "../support/sleep";
+
+/** An image as RGB rows. */
+export interface Shot {
+  rgb: Uint8Array;
+  width: number;
+}
+
+/** A binary PPM image (8 bits a channel). */
+export function parsePpm(data: Buffer): Shot {
+  // P6 header: magic, width, height, maximum value, each followed by white space.
+  const header = /^P6\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(data.subarray(0, 64).toString("latin1"));
+  if (header === null) throw new Error("not a PPM image");
+  return { rgb: new Uint8Array(data.subarray(header[0].length)), width: Number(header[1]) };
+}
 
 /** A stretch of pixel columns whose lowest near-white pixel is on one row. */
 export interface Ledge {
@@ -41,4 +56,20 @@ export function showsDealtTableau(ledges: readonly Ledge[]): boolean {
   if (ledges.length !== 7) return false;
   const step = ledges[1]!.bottom - ledges[0]!.bottom;
   return step >= 8 && ledges.every((ledge, k) => Math.abs(ledge.bottom - (ledges[0]!.bottom + k * step)) <= 2);
+}
+
+/** Takes shots until `shows` holds for their white ledges (and the pixels themselves). */
+export async function waitForScreen(
+  shoot: () => Promise<Shot>,
+  what: string,
+  shows: (ledges: Ledge[], shot: Shot) => boolean,
+  timeout = 20_000,
+): Promise<void> {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const shot = await shoot();
+    if (shows(whiteLedges(shot.rgb, shot.width), shot)) return;
+    if (Date.now() > deadline) throw new Error(`the window never showed ${what}`);
+    await sleep(100);
+  }
 }

@@ -185,6 +185,10 @@ const AppContext& GtkShell::context() const { return *context_; }
 Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
     // Nothing else runs yet, so the environment may still change safely.
     prepareEngineEnvironment();
+    // GTK names the window after the program: its Wayland app id and its X11
+    // WM_CLASS. Docks and overviews look the desktop entry up by that name, so
+    // it is the identifier the entry is named after, not the executable's name.
+    g_set_prgname(context.config.identity.identifier.c_str());
     // GTK would end the process itself if it found no display; ask first so
     // the failure is reported like every other start-up failure.
     if (!gtk_init_check(nullptr, nullptr)) {

@@ -4,11 +4,11 @@
 // runs (an injected script reads requestAnimationFrame; the bundle has no
 // hooks). Xvfb has no vertical sync: WebKit paces frames at 60 Hz.
 //
-// The fireworks change pixels all over the window every frame, so each frame
-// repaints the whole window. Before the game is won, the same window is made
-// to do only that: a see-through sheet over the dealt board changes colour
-// every frame. Its frame rate is what the engine can give any full-window
-// animation on this machine, the ceiling for the fireworks' rate.
+// Before the game is won, the same window is made to repaint all of itself
+// every frame: a see-through sheet over the dealt board changes colour every
+// frame. Its frame rate is what the engine gives any animation that covers
+// the whole window on this machine; the fireworks, which repaint only where
+// they drew lately, should not fall below it.
 //
 //   npx jiti tests/bench/fireworksWebkit.ts [AUTOMATION-BINARY]
 import { automationBinary, Game } from "../webkit/game";
@@ -85,7 +85,7 @@ export async function measureFireworksInWebkit(binary = automationBinary): Promi
         summarise(section, "  frame interval, median", "ms", [quantile(sample.intervals, 0.5)]),
         summarise(section, "  frame interval, 95th percentile", "ms", [quantile(sample.intervals, 0.95)]),
         summarise(section, "full-window repaint rate, same window", "fps", [floorFps], `a sheet over the dealt board changes colour every frame: ${floor.frames} frames in ${floor.seconds.toFixed(1)} s`),
-        summarise(section, "  fireworks / full-window repaint", "×", [fps / floorFps], "1.0: the fireworks run as fast as any full-window animation can here"),
+        summarise(section, "  fireworks / full-window repaint", "×", [fps / floorFps], "at 1.0 or more the fireworks cost no more than a full-window animation here"),
       ];
     },
   );

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libbrotli-dev brotli libcpp-httplib-dev
+  libbrotli-dev brotli libcpp-httplib-dev nlohmann-json3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   xvfb xauth x11-utils xdotool imagemagick weston libweston-10-dev
   chromium nodejs npm dpkg-dev fakeroot desktop-file-utils appstream lintian

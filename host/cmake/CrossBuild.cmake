@@ -5,6 +5,10 @@
 #   (Debian's source package, unpacked by scripts/install-windows-deps.sh).
 #   It is linked as PkgConfig::BROTLI, the name the native build's
 #   pkg-config gives it, so the targets that use it read the same everywhere.
+# - nlohmann/json, header-only: Debian's headers (SOLITAIRE_NLOHMANN_JSON_DIR,
+#   from nlohmann-json3-dev), copied into an include folder that holds nothing
+#   else, so that the cross compiler never sees the build machine's
+#   /usr/include. Linked as nlohmann_json::nlohmann_json, as natively.
 # - GoogleTest, compiled for the target from SOLITAIRE_GOOGLETEST_SOURCE_DIR
 #   (Debian's googletest package), as GTest::gtest_main and GTest::gmock.
 # - solitaire-bundle, which runs during the build and so must run here: a
@@ -25,6 +29,16 @@ file(GLOB _brotli_sources "${_brotli}/common/*.c" "${_brotli}/dec/*.c" "${_brotl
 add_library(solitaire_brotli STATIC ${_brotli_sources})
 target_include_directories(solitaire_brotli SYSTEM PUBLIC "${_brotli}/include")
 add_library(PkgConfig::BROTLI ALIAS solitaire_brotli)
+
+set(SOLITAIRE_NLOHMANN_JSON_DIR "/usr/include/nlohmann" CACHE PATH "nlohmann/json's headers, for the target")
+if(NOT EXISTS "${SOLITAIRE_NLOHMANN_JSON_DIR}/json.hpp")
+  message(FATAL_ERROR "A cross-build needs nlohmann/json's headers: SOLITAIRE_NLOHMANN_JSON_DIR "
+                      "(Debian's nlohmann-json3-dev, which `make deps` installs)")
+endif()
+set(_json_include "${CMAKE_BINARY_DIR}/nlohmann-json/include")
+file(COPY "${SOLITAIRE_NLOHMANN_JSON_DIR}/" DESTINATION "${_json_include}/nlohmann")
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_json_include}")
 
 if(SOLITAIRE_TESTS)
   if(NOT EXISTS "${SOLITAIRE_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt")

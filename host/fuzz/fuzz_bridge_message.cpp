@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the parser reads, the bridge's writer writes back the same.
     if (message.json) {
-        if (auto value = parseJson(*message.json); value && value->is(JsonValue::Kind::String)) {
-            auto again = parseJson(jsonString(value->text));
-            check(again && again->text == value->text, "strings read back as written");
+        if (auto value = parseJson(*message.json); value && value->is_string()) {
+            auto again = parseJson(jsonString(value->get_ref<const std::string&>()));
+            check(again && *again == *value, "strings read back as written");
         }
     }
     return 0;

@@ -28,12 +28,8 @@ Result<Bytes> readFile(const fs::path& path) {
     return bytes;
 }
 
-std::uint64_t nextSeed(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
+// SplitMix64's next output.
+std::uint64_t nextSeed(std::uint64_t& state) { return mixBits(state += kGoldenGamma); }
 
 // Tries to place every bucket with one seed; false when some bucket finds no
 // pilot within the limit (the caller then tries another seed).

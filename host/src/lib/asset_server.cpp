@@ -38,23 +38,26 @@ std::optional<std::string_view> AppResponse::header(std::string_view name) const
     return std::nullopt;
 }
 
+AppResponse plainErrorResponse(std::string_view pageOrigin, std::string_view what, std::string_view detail) {
+    AppResponse response;
+    response.status = 500;
+    response.headers.reserve(2);
+    response.headers.emplace_back("Access-Control-Allow-Origin", pageOrigin);
+    response.headers.emplace_back("Content-Type", "text/plain");
+    response.body.reserve(what.size() + detail.size());
+    response.body.insert(response.body.end(), what.begin(), what.end());
+    response.body.insert(response.body.end(), detail.begin(), detail.end());
+    return response;
+}
+
 AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url, const SecurityConfig& security,
                             std::string_view pageOrigin) {
+    auto asset = lookupAsset(bundle, rawPathOf(url));
+    if (!asset) return plainErrorResponse(pageOrigin, "asset not found: ", asset.error().path);
+
     AppResponse response;
     response.headers.reserve(3);
     response.headers.emplace_back("Access-Control-Allow-Origin", pageOrigin);
-
-    auto asset = lookupAsset(bundle, rawPathOf(url));
-    if (!asset) {
-        response.status = 500;
-        response.headers.emplace_back("Content-Type", "text/plain");
-        constexpr std::string_view kPrefix = "asset not found: ";
-        const std::string& path = asset.error().path;
-        response.body.reserve(kPrefix.size() + path.size());
-        response.body.insert(response.body.end(), kPrefix.begin(), kPrefix.end());
-        response.body.insert(response.body.end(), path.begin(), path.end());
-        return response;
-    }
     response.status = 200;
     const std::string_view type = contentTypeFor(asset->bytes, asset->path);
     response.headers.emplace_back("Content-Type", type);

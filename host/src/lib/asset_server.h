@@ -38,6 +38,10 @@ struct AppResponse {
 AppResponse serveAppRequest(const AssetBundle& bundle, std::string_view url, const SecurityConfig& security,
                             std::string_view pageOrigin = kAppSchemeOrigin);
 
+// Status 500, "text/plain", body `what` + `detail`, for a page at
+// `pageOrigin`: the scheme's answer when it has no asset to give.
+AppResponse plainErrorResponse(std::string_view pageOrigin, std::string_view what, std::string_view detail);
+
 // Answers one request of a shell's web view, given its full URL.
 using SchemeHandler = std::function<AppResponse(std::string_view url, const AppContext& context)>;
 

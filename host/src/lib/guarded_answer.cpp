@@ -25,13 +25,7 @@ AppResponse guardedSchemeAnswer(const std::function<AppResponse()>& serve, std::
     } catch (...) {
         const std::string why = currentExceptionText();
         logError([&] { return "serving a request failed: " + why; });
-        AppResponse response;
-        response.status = 500;
-        response.headers.emplace_back("Access-Control-Allow-Origin", pageOrigin);
-        response.headers.emplace_back("Content-Type", "text/plain");
-        const std::string body = "internal error: " + why;
-        response.body.assign(body.begin(), body.end());
-        return response;
+        return plainErrorResponse(pageOrigin, "internal error: ", why);
     }
 }
 

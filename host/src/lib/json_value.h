@@ -1,46 +1,25 @@
-// Reading JSON text (RFC 8259): what the page posts to the bridge arrives in
-// that form. Writing stays in json_text.h.
+// Reading JSON text (RFC 8259), as the page posts it to the bridge, with
+// nlohmann/json. Only the files that parse include this, which keeps the
+// library's large header out of the rest of the build. Writing stays in
+// json_text.h.
 #pragma once
 
-#include <string>
+#include <nlohmann/json.hpp>
 #include <string_view>
-#include <vector>
 
 #include "result.h"
 
 namespace solitaire {
 
-struct JsonMember;
-
-struct JsonValue {
-    enum class Kind { Null, Boolean, Number, String, Array, Object };
-
-    Kind kind = Kind::Null;
-    bool boolean = false;
-    double number = 0;
-    std::string text;  // a String's value, as UTF-8
-    std::vector<JsonValue> items;
-    std::vector<JsonMember> members;  // in the order of the text, repeats kept
-
-    bool is(Kind k) const noexcept { return kind == k; }
-    // The last member of that name, as JavaScript's JSON.parse keeps it, or
-    // nullptr (also when this is not an Object).
-    const JsonValue* member(std::string_view name) const noexcept;
-};
-
-struct JsonMember {
-    std::string name;
-    JsonValue value;
-};
-
-// Arrays and objects nest at most this deep; deeper text is refused rather
-// than parsed on an ever deeper stack.
+// Arrays and objects nest at most this deep: the page never sends more, and
+// deeper text is refused rather than kept.
 inline constexpr int kMaxJsonDepth = 64;
 
-// One value, with white space around it and nothing else. Refused: text that
-// is not UTF-8, any deviation from the grammar, numbers out of a double's
-// range, nesting deeper than kMaxJsonDepth. A lone surrogate escape reads as
-// U+FFFD.
-Result<JsonValue> parseJson(std::string_view text);
+// One value, with white space around it and nothing else; repeated member
+// names keep the last value, as JavaScript's JSON.parse does. Refused: text
+// that is not UTF-8, any deviation from the grammar (a lone surrogate escape
+// too), numbers beyond a double's range, nesting deeper than kMaxJsonDepth.
+// Never throws: bad text from the page is an error value.
+Result<nlohmann::json> parseJson(std::string_view text);
 
 }  // namespace solitaire

@@ -9,25 +9,22 @@
 namespace solitaire {
 namespace {
 
-using Kind = JsonValue::Kind;
-
 TEST(ParseJson, ReadsEveryKindOfValue) {
-    auto value = parseJson(" {\"a\":[1,-0.5e2,true,false,null,\"x\"],\"b\":{},\"c\":[]}\n");
+    auto value = parseJson(" {\"a\":[1,-0.5e2,true,false,null,\"x\"],\"b\":{},\"c\":[],\"b\":[]}\n");
     ASSERT_TRUE(value) << value.error().message;
-    ASSERT_TRUE(value->is(Kind::Object));
-    const JsonValue* a = value->member("a");
-    ASSERT_TRUE(a && a->is(Kind::Array));
-    ASSERT_EQ(a->items.size(), 6u);
-    EXPECT_EQ(a->items[0].number, 1);
-    EXPECT_EQ(a->items[1].number, -50);
-    EXPECT_TRUE(a->items[2].is(Kind::Boolean) && a->items[2].boolean);
-    EXPECT_TRUE(a->items[3].is(Kind::Boolean) && !a->items[3].boolean);
-    EXPECT_TRUE(a->items[4].is(Kind::Null));
-    EXPECT_EQ(a->items[5].text, "x");
-    EXPECT_TRUE(value->member("b")->is(Kind::Object));
-    EXPECT_TRUE(value->member("c")->is(Kind::Array));
-    EXPECT_EQ(value->member("d"), nullptr);
-    EXPECT_EQ(a->member("a"), nullptr);  // not an object
+    ASSERT_TRUE(value->is_object());
+    const nlohmann::json& a = value->at("a");
+    ASSERT_TRUE(a.is_array());
+    ASSERT_EQ(a.size(), 6u);
+    EXPECT_EQ(a[0].get<double>(), 1);
+    EXPECT_EQ(a[1].get<double>(), -50);
+    EXPECT_TRUE(a[2].is_boolean() && a[2].get<bool>());
+    EXPECT_TRUE(a[3].is_boolean() && !a[3].get<bool>());
+    EXPECT_TRUE(a[4].is_null());
+    EXPECT_EQ(a[5].get<std::string>(), "x");
+    EXPECT_TRUE(value->at("b").is_array());  // the last of a repeated name
+    EXPECT_TRUE(value->at("c").is_array());
+    EXPECT_FALSE(value->contains("d"));
 }
 
 TEST(ParseJson, DecodesStringsToUtf8) {
@@ -35,16 +32,13 @@ TEST(ParseJson, DecodesStringsToUtf8) {
         {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
         {R"("\u00e9\u20AC")", "\xC3\xA9\xE2\x82\xAC"},
         {R"("\ud83c\udca1")", "\xF0\x9F\x82\xA1"},            // a surrogate pair
-        {R"("\ud83c")", "\xEF\xBF\xBD"},                      // a lone high surrogate
-        {R"("\udca1\ud83c")", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // reversed pair
-        {R"("\ud83c\u0041")", "\xEF\xBF\xBD" "A"},            // high then not low
         {"\"caf\xC3\xA9\"", "caf\xC3\xA9"},
         {R"("\u0000")", std::string_view("\0", 1)},
     };
     for (const auto& [text, expected] : cases) {
         auto value = parseJson(text);
         ASSERT_TRUE(value) << text << ": " << value.error().message;
-        EXPECT_EQ(value->text, expected) << text;
+        EXPECT_EQ(value->get<std::string>(), expected) << text;
     }
 }
 
@@ -53,7 +47,9 @@ TEST(ParseJson, RefusesWhatTheGrammarDoesNot) {
              "", " ", "{", "}", "[1,]", "[,1]", "{\"a\"}", "{\"a\":1,}", "{a:1}", "{'a':1}",
              "01", "1.", ".5", "-", "+1", "1e", "1e+", "0x10", "NaN", "Infinity", "tru", "nul",
              "\"open", "\"bad \\x escape\"", "\"\\u12\"", "\"tab\there\"", "1 2", "{} x",
-             "1e400", "-1e400", "\"\xFF\"", "\"\xED\xA0\x80\""}) {
+             "1e400", "-1e400", "\"\xFF\"", "\"\xED\xA0\x80\"", "[1] // note", "/* note */ 1",
+             // Surrogate escapes that make no pair: UTF-8 cannot hold them.
+             R"("\ud83c")", R"("\udca1\ud83c")", R"("\ud83c\u0041")"}) {
         EXPECT_FALSE(parseJson(text)) << text;
     }
 }
@@ -76,12 +72,12 @@ TEST(ParseJson, ReadsBackWhatTheBridgeWrites) {
                                   std::string_view("caf\xC3\xA9 \xF0\x9F\x82\xA1")}) {
         auto value = parseJson(jsonString(text));
         ASSERT_TRUE(value) << text;
-        EXPECT_EQ(value->text, text);
+        EXPECT_EQ(value->get<std::string>(), text);
     }
     for (double number : {0.0, -3.0, 0.1, 1e300, -2.5e-300, 9007199254740993.0}) {
         auto value = parseJson(jsonNumber(number));
         ASSERT_TRUE(value) << number;
-        EXPECT_EQ(value->number, number);
+        EXPECT_EQ(value->get<double>(), number);
     }
 }
 

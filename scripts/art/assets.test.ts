@@ -9,6 +9,8 @@ import { inflateSync } from "node:zlib";
 import { dirname, join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
 import { afterAll, describe, expect, test } from "vitest";
+import { cardDrawing } from "./cards.mjs";
+import { rasterise } from "./rasterise.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "../..");
 const ranks = ["A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"];
@@ -111,7 +113,7 @@ describe("generator", () => {
 });
 
 describe("card faces", () => {
-  test.each(faces)("%s is a card-sized SVG whose references resolve", (name) => {
+  test.each(faces)("%s is a flat, card-sized SVG whose references resolve", (name) => {
     const text = readFileSync(join(root, "web/assets/cards", `${name}.svg`), "utf8");
     expect(text.length).toBeLessThan(25_000);
     const doc = new DOMParser().parseFromString(text, "image/svg+xml");
@@ -119,12 +121,32 @@ describe("card faces", () => {
     const svg = doc.documentElement;
     expect(svg.getAttribute("viewBox")).toBe("0 0 167.0869141 242.6669922");
     expect([svg.getAttribute("width"), svg.getAttribute("height")]).toEqual(["167.0869141", "242.6669922"]);
+    // Each <use> would hold a clone of what it shows in the engine's memory.
+    expect(doc.getElementsByTagName("use")).toHaveLength(0);
     const ids = new Set(Array.from(doc.querySelectorAll("[id]"), (e) => e.id));
-    const refs = Array.from(doc.getElementsByTagName("use"), (u) => u.getAttribute("xlink:href"));
-    for (const ref of refs) expect(ids.has(ref!.slice(1)), ref!).toBe(true);
-    // Number cards carry one large pip per point.
+    for (const [, ref] of text.matchAll(/url\(#([^)]+)\)/g)) expect(ids.has(ref!), ref).toBe(true);
+    // Number cards are drawn with one large pip per point.
     const rank = name.slice(0, -1);
-    if (/^\d+$/.test(rank)) expect(refs.filter((r) => r === "#p")).toHaveLength(Number(rank));
+    const pips = cardDrawing(rank, name.slice(-1)).match(/xlink:href="#p"/g) ?? [];
+    expect(pips).toHaveLength(/^\d+$/.test(rank) ? Number(rank) : 0);
+  });
+
+  // resvg covers an edge pixel in sixteenths, so merely moving an edge by a
+  // hundredth of a unit changes a few hundred edge pixels by up to a quarter.
+  // Anything that really changes the picture changes some pixel by far more.
+  test.each(faces)("%s as shipped looks as drawn", (name) => {
+    const drawn = rasterise(cardDrawing(name.slice(0, -1), name.slice(-1)), 2);
+    const shipped = rasterise(readFileSync(join(root, "web/assets/cards", `${name}.svg`), "utf8"), 2);
+    expect([shipped.width, shipped.height]).toEqual([drawn.width, drawn.height]);
+    let worst = 0, differing = 0;
+    for (let i = 0; i < drawn.rgba.length; i += 4) {
+      let d = 0;
+      for (let k = i; k < i + 4; k++) d = Math.max(d, Math.abs(drawn.rgba[k]! - shipped.rgba[k]!));
+      worst = Math.max(worst, d);
+      if (d) differing++;
+    }
+    expect(worst).toBeLessThanOrEqual(80);
+    expect(differing).toBeLessThan(drawn.width * drawn.height * 0.01);
   });
 });
 

@@ -4,6 +4,7 @@
 import { num, place, attrs } from "./svg.mjs";
 import { suitShapes, rankGlyphs, glyphHeight } from "./suits.mjs";
 import { courtFigure } from "./courts.mjs";
+import { flatten } from "./flatten.mjs";
 
 export const W = 167.0869141;
 export const H = 242.6669922;
@@ -106,8 +107,8 @@ function body(rank, suit, colour) {
   return courtFigure(rank, suit, { W, H, colour, ink });
 }
 
-/** One card face as SVG text. */
-export function cardFace(rank, suit) {
+/** One card face as drawn: pips, index and figure halves placed with <use>. */
+export function cardDrawing(rank, suit) {
   const colour = suitColour(suit);
   const shape = suitShapes[suit];
   const defs = [
@@ -123,3 +124,6 @@ export function cardFace(rank, suit) {
   return `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="167.0869141" height="242.6669922" viewBox="0 0 167.0869141 242.6669922">` +
     `<defs>${defs.join("")}</defs>${parts.join("")}</svg>\n`;
 }
+
+/** One card face as shipped: the same picture in as few elements as it takes. */
+export const cardFace = (rank, suit) => flatten(cardDrawing(rank, suit));

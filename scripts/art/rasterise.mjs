@@ -4,11 +4,12 @@
 import { Resvg } from "@resvg/resvg-js";
 
 /**
- * Renders SVG text at its own size into straight (not premultiplied) 8-bit
- * RGBA, rows from the top, as the PNG encoder and the window icon want it.
+ * Renders SVG text at `zoom` times its own size into straight (not
+ * premultiplied) 8-bit RGBA, rows from the top, as the PNG encoder and the
+ * window icon want it.
  */
-export function rasterise(svg) {
-  const image = new Resvg(svg, { font: { loadSystemFonts: false } }).render();
+export function rasterise(svg, zoom = 1) {
+  const image = new Resvg(svg, { fitTo: { mode: "zoom", value: zoom }, font: { loadSystemFonts: false } }).render();
   const rgba = new Uint8Array(image.pixels);
   for (let i = 0; i < rgba.length; i += 4) {
     const a = rgba[i + 3];

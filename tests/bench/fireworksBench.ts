@@ -3,7 +3,7 @@
 // summarised by its median render.
 import { resolve } from "node:path";
 import type { Browser } from "playwright-core";
-import { bundleForPage } from "./pageBundle";
+import { bundleForPage } from "../support/pageBundle";
 import type { RenderTimings } from "./renderScenario";
 
 export async function measureFireworks(browser: Browser, batches: number, iterations: number): Promise<RenderTimings[]> {

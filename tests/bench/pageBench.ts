@@ -9,7 +9,7 @@ import { startServer } from "../e2e/harness";
 import { steeringScript } from "../support/steering";
 import { summarise, type Figure } from "./figures";
 import { measureFireworks } from "./fireworksBench";
-import { bundleForPage } from "./pageBundle";
+import { bundleForPage } from "../support/pageBundle";
 import type { PageRecord } from "./pageProbe";
 
 const section = "page";

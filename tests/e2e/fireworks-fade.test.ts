@@ -4,7 +4,7 @@
 import { resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { bundleForPage } from "../bench/pageBundle";
+import { bundleForPage } from "../support/pageBundle";
 import type { FadeComparison } from "./fadeScenario";
 import { launchBrowser } from "./harness";
 

@@ -1,7 +1,6 @@
 // Finding the images CSS draws as backgrounds. The build reads them from the
-// exported style sheet's text (in Node, to preload them) and the page from
-// its live style rules (to wait for them before the reveal); both must agree
-// on what a url() token holds, so this stays plain text work with no DOM.
+// exported style sheet's text and preloads each one in the home page's head,
+// where the page finds them again (reveal.ts) without walking its style rules.
 
 const urlToken = /url\(\s*["']?([^"')]+?)["']?\s*\)/g;
 

@@ -5,7 +5,6 @@
 // goes and the next frame paints the whole dealt board at once, instead of a
 // backdrop, then empty felt, then cards popping in as each image lands.
 import { gameStore, type GameState } from "../engine";
-import { cssUrls } from "./backgroundImages";
 
 /** After this long the board is shown whatever is still missing. */
 const revealDeadlineMs = 3000;
@@ -51,6 +50,8 @@ function dealt(): Promise<void> {
   });
 }
 
+const nextTask = () => new Promise<void>((done) => setTimeout(done, 0));
+
 const nextFrame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
 
 function settled(image: HTMLImageElement): Promise<unknown> {
@@ -64,26 +65,15 @@ function settled(image: HTMLImageElement): Promise<unknown> {
   return arrived.then(() => image.decode()).catch(() => undefined);
 }
 
-/** The images the style sheets draw as backgrounds (the felt, the card back). */
-export function styleSheetImages(sheets: Iterable<CSSStyleSheet> = document.styleSheets): string[] {
-  const urls = new Set<string>();
-  const visit = (rules: CSSRuleList) => {
-    for (const rule of rules) {
-      if (rule instanceof CSSStyleRule) {
-        for (const url of cssUrls(rule.style.backgroundImage)) urls.add(url);
-      }
-      // Layers, media queries and nested rules hold rules of their own.
-      if ("cssRules" in rule) visit((rule as CSSGroupingRule).cssRules);
-    }
-  };
-  for (const sheet of sheets) {
-    try {
-      visit(sheet.cssRules);
-    } catch {
-      // A sheet from another origin keeps its rules to itself.
-    }
-  }
-  return [...urls];
+/**
+ * The images the style sheet draws as backgrounds (the felt, the card back):
+ * the exported page preloads each of them in its head, so the links name
+ * them without a walk through every rule of the sheet, which took about
+ * 10 ms before the first render. (Pages from the development server preload
+ * none, so there the reveal does not wait for them.)
+ */
+export function preloadedImages(root: ParentNode = document): string[] {
+  return [...root.querySelectorAll<HTMLLinkElement>('link[rel="preload"][as="image"]')].map((link) => link.href);
 }
 
 function decodeUrl(url: string): Promise<unknown> {
@@ -106,11 +96,12 @@ export async function drawable(board: Element): Promise<void> {
  */
 export async function revealWhenDrawn(home: HTMLElement, board: Element): Promise<void> {
   waiting ??= [];
-  const backgrounds = Promise.all(styleSheetImages().map(decodeUrl));
+  const backgrounds = Promise.all(preloadedImages().map(decodeUrl));
   const ready = (async () => {
     await dealt();
-    // The deal's cards are in the document from the frame after the deal.
-    await nextFrame();
+    // The deal's cards are in the document once the render it queued has
+    // run, which is before the next task.
+    await nextTask();
     await Promise.all([drawable(board), backgrounds]);
   })();
   const deadline = new Promise<void>((done) => setTimeout(done, revealDeadlineMs));

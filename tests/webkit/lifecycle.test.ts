@@ -111,19 +111,15 @@ describe("build/solitaire", () => {
     }
   });
 
-  // The engine reads these switches only from the environment it starts
-  // with, so one set after the web process was spawned would be lost without
-  // a sign.
-  test.each([
-    { what: "JavaScriptCore's optimising compiler off", name: "JSC_useDFGJIT", value: "false" },
-    { what: "no DMA-BUF renderer for the CPU-drawn view", name: "WEBKIT_DISABLE_DMABUF_RENDERER", value: "1" },
-  ])("the web process starts with $what", async ({ name, value }) => {
+  // The engine reads the switch only from the environment it starts with, so
+  // one set after the web process was spawned would be lost without a sign.
+  test("the web process starts with JavaScriptCore's optimising compiler off", async () => {
     const environment: NodeJS.ProcessEnv = { ...process.env };
-    delete environment[name];
+    delete environment.JSC_useDFGJIT;
     const game = start(environment);
     try {
       await waitForDealtBoard(await gameWindow(game));
-      expect(webProcessOf(game.pid).environment().get(name)).toBe(value);
+      expect(webProcessOf(game.pid).environment().get("JSC_useDFGJIT")).toBe("false");
     } finally {
       process.kill(game.pid, "SIGKILL");
     }

@@ -12,14 +12,6 @@ void prepareEngineEnvironment() {
     // environment, which the web process inherits from this one. A value
     // already set is kept, so that a developer can turn it back on.
     g_setenv("JSC_useDFGJIT", "false", FALSE);
-
-    // The web view draws on the CPU (applyGameSettings), so its frames reach
-    // this process as plain shared memory either way. The engine's DMA-BUF
-    // renderer would still be set up here for buffers it never gets, and with
-    // it the window came about 8 % later and the game took about 4 MiB more
-    // (10 alternating starts each). The engine reads this switch when it
-    // makes its first view; as above, a value already set is kept.
-    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
 GObjectPtr<WebKitWebContext> newGameWebContext(WebKitWebsiteDataManager* dataManager) {

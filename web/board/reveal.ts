@@ -50,8 +50,6 @@ function dealt(): Promise<void> {
   });
 }
 
-const nextTask = () => new Promise<void>((done) => setTimeout(done, 0));
-
 const nextFrame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
 
 function settled(image: HTMLImageElement): Promise<unknown> {
@@ -99,9 +97,10 @@ export async function revealWhenDrawn(home: HTMLElement, board: Element): Promis
   const backgrounds = Promise.all(preloadedImages().map(decodeUrl));
   const ready = (async () => {
     await dealt();
-    // The deal's cards are in the document once the render it queued has
-    // run, which is before the next task.
-    await nextTask();
+    // The deal's cards are in the document from the frame after the deal,
+    // and by then the style sheet has applied, so the fonts it names are
+    // among those the wait below covers.
+    await nextFrame();
     await Promise.all([drawable(board), backgrounds]);
   })();
   const deadline = new Promise<void>((done) => setTimeout(done, revealDeadlineMs));

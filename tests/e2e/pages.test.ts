@@ -403,6 +403,8 @@ describe("fonts and global rules", () => {
         probe.id = "probe";
         probe.textContent = "Plain body text";
         document.body.append(probe);
+        // The engine names a node's fonts once it has laid the text out.
+        return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
       });
       const family = async (selector: string) => (await platformFonts(opened.page, selector))[0];
       expect(await family("h1")).toMatchObject({ familyName: "UnifrakturCook", isCustomFont: true });

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libbrotli-dev brotli libcpp-httplib-dev nlohmann-json3-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  xvfb xauth x11-utils xdotool imagemagick weston libweston-10-dev
+  xvfb xauth x11-utils xdotool imagemagick weston libweston-10-dev metacity
   chromium nodejs npm dpkg-dev fakeroot desktop-file-utils appstream lintian
   binutils-mingw-w64-x86-64
   fonts-liberation2

@@ -13,10 +13,12 @@
 
 #include "app_scheme.h"
 #include "bridge_message.h"
+#include "content_fit.h"
 #include "fatal.h"
 #include "guarded_answer.h"
 #include "log.h"
 #include "web_engine.h"
+#include "window_fit.h"
 
 namespace solitaire::gtk {
 
@@ -32,6 +34,10 @@ struct GtkShell::Window {
     WebKitWebView* view = nullptr;
     GObjectPtr<WebKitUserContentManager> content;
     std::unique_ptr<CommandBridge> bridge;
+    // The content size the window was last given, and the page's zoom with
+    // it: the configured size at zoom 1 where the window fits its monitor.
+    PhysicalSize fitted{0, 0};
+    double zoom = 1;
 };
 
 namespace {
@@ -349,6 +355,10 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
     setUpWebView(win);
     GtkWidget* widget = GTK_WIDGET(win.window);
     g_signal_connect(widget, "destroy", G_CALLBACK(destroyThunk), &win);
+    // Framed, moved to another monitor or given another scale, the window is
+    // fitted again to where it now is.
+    g_signal_connect(widget, "configure-event", G_CALLBACK(configureThunk), &win);
+    g_signal_connect(widget, "notify::scale-factor", G_CALLBACK(scaleThunk), &win);
 
     webkit_web_view_load_uri(win.view, appUrl(config.url).c_str());
 
@@ -369,9 +379,8 @@ void GtkShell::setUpWindow(Window& win) {
     const WindowConfig& config = win.config;
     win.window = GTK_WINDOW(gtk_application_window_new(app_.get()));
     gtk_window_set_title(win.window, config.title.c_str());
-    gtk_window_set_default_size(win.window, static_cast<int>(config.contentSize.width),
-                                static_cast<int>(config.contentSize.height));
     gtk_window_set_resizable(win.window, config.resizable);
+    fitWindow(win);
     gtk_window_set_decorated(win.window, config.decorations);
     gtk_window_set_deletable(win.window, config.closable);
     gtk_window_set_keep_above(win.window, config.alwaysOnTop);
@@ -448,6 +457,7 @@ void GtkShell::setUpWebView(Window& win) {
         win.content.get(), "settings", settings.get(), "is-ephemeral", web.privateMode,
         "is-controlled-by-automation", options_.allowAutomation ? TRUE : FALSE, nullptr));
     win.view = WEBKIT_WEB_VIEW(view);
+    webkit_web_view_set_zoom_level(win.view, win.zoom);
     if (win.config.backgroundColor) {
         const GdkRGBA color = rgbaColor(*win.config.backgroundColor);
         webkit_web_view_set_background_color(win.view, &color);
@@ -466,6 +476,53 @@ void GtkShell::setUpWebView(Window& win) {
         g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), widget);
     }
     gtk_container_add(GTK_CONTAINER(widget), view);
+}
+
+// The window keeps its configured content size where the whole window fits
+// the room its monitor leaves; elsewhere the content is made smaller in the
+// same proportion and the page zoomed out by as much, so that it lays out
+// exactly as at full size and the player sees the whole board. Only a fixed
+// size needs this: a resizable window is the window manager's to fit.
+void GtkShell::fitWindow(Window& win) {
+    GtkWidget* widget = GTK_WIDGET(win.window);
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+    const bool mapped = gdkWindow != nullptr && gtk_widget_get_mapped(widget);
+    GdkMonitor* monitor = mapped ? gdk_display_get_monitor_at_window(display, gdkWindow) : openingMonitor(display);
+    const PhysicalSize frame = measuredFrame(win.window).value_or(expectedFrame(display));
+    const ContentFit fit = win.config.resizable
+                               ? fitContent(win.config.contentSize, 1, frame, {0, 0})
+                               : fitContent(win.config.contentSize, 1, frame, roomOn(monitor));
+    if (fit.content.width != win.fitted.width || fit.content.height != win.fitted.height) {
+        win.fitted = fit.content;
+        win.zoom = fit.zoom;
+        const int width = static_cast<int>(fit.content.width);
+        const int height = static_cast<int>(fit.content.height);
+        // A window that cannot be resized takes its default size as its
+        // fixed size, so both change.
+        gtk_window_set_default_size(win.window, width, height);
+        if (mapped) gtk_window_resize(win.window, width, height);
+        if (win.view != nullptr) webkit_web_view_set_zoom_level(win.view, fit.zoom);
+        logDebug([&] {
+            return "window `" + win.config.label + "`: content " + std::to_string(width) + " x " +
+                   std::to_string(height) + ", zoom " + std::to_string(fit.zoom);
+        });
+    }
+    if (mapped && fit.fits && !win.config.resizable) keepInside(win.window, monitor);
+}
+
+gboolean GtkShell::configureThunk(GtkWidget*, GdkEventConfigure*, gpointer raw) {
+    auto* win = static_cast<Window*>(raw);
+    try {
+        if (win->window != nullptr) win->shell->fitWindow(*win);
+    } catch (...) {
+        // The window keeps the size it has.
+    }
+    return FALSE;
+}
+
+void GtkShell::scaleThunk(GObject*, GParamSpec*, gpointer raw) {
+    configureThunk(nullptr, nullptr, raw);
 }
 
 void GtkShell::destroyThunk(GtkWidget*, gpointer raw) {

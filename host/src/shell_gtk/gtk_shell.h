@@ -79,6 +79,9 @@ private:
     void setUpWindow(Window& win);
     void setUpBridge(Window& win);
     void setUpWebView(Window& win);
+    // Sizes the window's content and the page's zoom for the room on its
+    // monitor; again whenever the window is framed, moved or rescaled.
+    void fitWindow(Window& win);
     void onActivate();
     void onSchemeRequest(WebKitURISchemeRequest* request);
     void onScriptMessage(Window& window, JSCValue* message, OneReply& reply);
@@ -97,6 +100,8 @@ private:
     static void webProcessTerminatedThunk(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                           gpointer window);
     static void destroyThunk(GtkWidget* widget, gpointer window);
+    static gboolean configureThunk(GtkWidget* widget, GdkEventConfigure* event, gpointer window);
+    static void scaleThunk(GObject* widget, GParamSpec* property, gpointer window);
     static gboolean endThunk(gpointer self);
     static void automationStartedThunk(WebKitWebContext* context, WebKitAutomationSession* session,
                                        gpointer self);

@@ -1,0 +1,38 @@
+// Where a window of fixed content size goes on the desktop: the room the
+// monitor it opens on leaves for it, and what the window manager's frame
+// adds around it. All sizes are GTK's logical pixels (a GDK_SCALE of 2 halves
+// the monitor's size, not the window's).
+#pragma once
+
+#include <optional>
+
+#include "command_bridge.h"
+#include "platform.h"
+
+namespace solitaire::gtk {
+
+// The monitor a window not yet shown will open on: the one under the
+// pointer, where window managers place new windows, else the primary one.
+GdkMonitor* openingMonitor(GdkDisplay* display);
+
+// The room the desktop leaves for windows on `monitor`: its work area (less
+// panels and docks), where the display server says; on Wayland, where
+// clients are told no work area, the monitor less kWaylandPanels.
+PhysicalSize roomOn(GdkMonitor* monitor);
+
+// What the decorations add to a window's content before the window manager
+// has framed it: on X11 a title bar, which the frame's measured extents
+// replace once the window is mapped; on Wayland GTK draws its own title bar,
+// inside the window's size but outside its content.
+PhysicalSize expectedFrame(GdkDisplay* display);
+
+// The frame the window manager put around the mapped `window`, or nothing
+// where it is not known (not mapped yet, or Wayland).
+std::optional<PhysicalSize> measuredFrame(GtkWindow* window);
+
+// Moves a framed window that fits its monitor's work area but runs past it
+// (placed before it was made smaller) back inside. Not on Wayland, where
+// the compositor alone places windows.
+void keepInside(GtkWindow* window, GdkMonitor* monitor);
+
+}  // namespace solitaire::gtk

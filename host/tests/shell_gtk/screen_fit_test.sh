@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The game's window on a virtual screen of a given size and scale, placed by
+# a real window manager (metacity): the whole window, frame included, lies
+# inside the screen, the content is the 800 x 850 layout at the expected size,
+# and a screenshot of the content shows the board's green frame on all four
+# sides (so no part of the board is cut off).
+#
+#   screen_fit_test.sh <solitaire> <artifact-dir> <screen WxH> <GDK_SCALE> <expected content WxH>
+#
+# The expected content is in device pixels, as the X server sees the window.
+# metacity's title bar is 37 device pixels at any GDK_SCALE.
+set -uo pipefail
+game=$1 artifacts=$2 screen=$3 scale=$4 expected=$5
+mkdir -p "$artifacts"
+command -v metacity >/dev/null || { echo "FAIL: metacity is not installed (scripts/install-deps.sh installs it)"; exit 1; }
+failures=0
+check() {  # check <description> <command...>
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
+xvfb=$!
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  kill "$xvfb" 2>/dev/null
+  rm -f "$displayfile"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$displayfile")"
+
+# metacity sets the work area and frames and places windows, as on a desktop.
+metacity --replace --sm-disable >"$artifacts/metacity.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+GDK_SCALE=$scale GDK_BACKEND=x11 "$game" >"$artifacts/stdout.log" 2>"$artifacts/stderr.log" &
+game_pid=$!
+pids+=("$game_pid")
+
+window=""
+for _ in $(seq 150); do
+  window=$(xdotool search --name '^solitaire by tarnwick$' 2>/dev/null | head -n1)
+  [ -n "$window" ] && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.2
+done
+if [ -z "$window" ]; then
+  echo "FAIL: no window titled \"solitaire by tarnwick\" appeared"; cat "$artifacts/stderr.log"; exit 1
+fi
+
+# The page needs a moment to paint; the window's geometry is final by then.
+shot="$artifacts/screen.png"
+for _ in $(seq 60); do
+  import -window root "$shot" 2>/dev/null
+  [ "$(convert "$shot" -format '%k' info: 2>/dev/null || echo 0)" -ge 64 ] && break
+  sleep 0.25
+done
+sleep 1.5
+import -window root "$shot" 2>/dev/null
+
+info=$(xwininfo -id "$window")
+width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+# _NET_FRAME_EXTENTS: left, right, top, bottom of the window manager's frame.
+read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+screen_w=${screen%x*} screen_h=${screen#*x}
+echo "screen ${screen} at GDK_SCALE=$scale: content ${width}x${height} at ${left},${top}; frame $fl $fr $ft $fb"
+echo "outer $((left - fl)),$((top - ft)) to $((left + width + fr)),$((top + height + fb))"
+
+check "content is $expected (got ${width}x${height})" test "${width}x${height}" = "$expected"
+check "window with its frame lies inside the screen" \
+  test $((left - fl)) -ge 0 -a $((top - ft)) -ge 0 -a $((left + width + fr)) -le "$screen_w" -a $((top + height + fb)) -le "$screen_h"
+
+# The content as the player sees it. The board's frame is a 5-pixel border of
+# dark green (#0d542b) around the felt; each of its edges is looked for in a
+# strip of the content near it.
+content="$artifacts/content.png"
+convert "$shot" -crop "${width}x${height}+${left}+${top}" +repage "$content"
+green_in() {  # green_in <geometry>: how many pixels of the border's green lie in that part of the content
+  convert "$content" -crop "$1" +repage -channel RGB \
+    -fx 'abs(r-13/255)<0.012 && abs(g-84/255)<0.012 && abs(b-43/255)<0.012 ? 1 : 0' -separate -delete 1,2 \
+    -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0
+}
+strip=$((width / 10))
+band=$((height / 10))
+left_edge=$(green_in "${strip}x${height}+0+0")
+right_edge=$(green_in "${strip}x${height}+$((width - strip))+0")
+top_edge=$(green_in "${width}x${band}+0+0")
+bottom_edge=$(green_in "${width}x${band}+0+$((height - band))")
+echo "border pixels: left $left_edge, right $right_edge, top $top_edge, bottom $bottom_edge"
+# Each edge runs the length of the content and is more than 2 device pixels
+# thick even at half size; the felt has only a few pixels of that exact green.
+check "the board's left edge shows" test "$left_edge" -ge $((2 * height))
+check "the board's right edge shows" test "$right_edge" -ge $((2 * height))
+check "the board's top edge shows" test "$top_edge" -ge $((2 * width))
+check "the board's bottom edge shows" test "$bottom_edge" -ge $((2 * width))
+
+kill "$game_pid"
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+[ "$failures" -gt 0 ] && [ -s "$artifacts/stderr.log" ] && { echo "--- stderr of the game:"; cat "$artifacts/stderr.log"; }
+exit $((failures > 0))

@@ -67,13 +67,17 @@ export interface Weston {
  * composited, and resolves once its socket is there. `--debug` lets any
  * client take a screenshot; `modules` are loaded besides the desktop shell.
  */
-export async function startWeston(modules: readonly string[] = []): Promise<Weston> {
+export async function startWeston(
+  modules: readonly string[] = [],
+  output: { width: number; height: number } = { width: 1280, height: 1024 },
+): Promise<Weston> {
   const runtimeDir = mkdtempSync(join(tmpdir(), "weston-"));
   const socket = "wayland-test";
   const environment: NodeJS.ProcessEnv = { ...process.env, XDG_RUNTIME_DIR: runtimeDir };
   delete environment.DISPLAY;
   delete environment.WAYLAND_DISPLAY;
-  const args = ["--backend=headless-backend.so", "--use-pixman", `--socket=${socket}`, "--width=1280", "--height=1024"];
+  const args = ["--backend=headless-backend.so", "--use-pixman", `--socket=${socket}`];
+  args.push(`--width=${output.width}`, `--height=${output.height}`);
   // --idle-time=0: no screen blanking or locking however long a test takes.
   args.push("--no-config", "--idle-time=0", "--debug");
   if (modules.length > 0) args.push(`--modules=${modules.join(",")}`);

@@ -23,8 +23,10 @@ const windowControl =
 // Docks and overviews find a window's icon and name through the desktop entry named like its app id.
 const desktopEntry = readdirSync(join(root, "host/packaging")).find((name) => name.endsWith(".desktop.in"));
 
-/** The window's content, the page, is 800 × 850 as on X11; on Wayland GTK draws a title bar above it. */
-const pageHeight = 850;
+/** On Wayland GTK draws the window's title bar itself, above the page. */
+const titleBarHeight = 37;
+/** Weston's desktop shell keeps a panel along the top of the output. */
+const westonPanelHeight = 32;
 
 interface Toplevel {
   pid: number;
@@ -104,6 +106,7 @@ async function gameWindow(windows: Windows, game: Started, timeout = 45_000): Pr
  * more row of cards.
  */
 async function windowPixels(weston: Weston, window: Toplevel): Promise<Shot> {
+  const pageHeight = window.height - titleBarHeight;
   const dir = mkdtempSync(join(tmpdir(), "weston-shot-"));
   try {
     // It writes wayland-screenshot-<time>.png into its working directory.
@@ -121,22 +124,43 @@ async function windowPixels(weston: Weston, window: Toplevel): Promise<Shot> {
   }
 }
 
-test("on Wayland: a dealt board, the desktop entry's app id, and the compositor's close ends it with status 0", { timeout: 180_000 }, async () => {
-  expect(existsSync(windowControl), `${windowControl} is built`).toBe(true);
-  expect(desktopEntry, "the desktop entry in host/packaging").toBeDefined();
-  const weston = await startWeston([windowControl]);
-  const windows = new Windows(weston);
-  const game = start({ ...weston.clientEnvironment(), GDK_BACKEND: "wayland" });
-  try {
-    const window = await gameWindow(windows, game);
-    expect(window.appId).toBe(desktopEntry!.slice(0, -".desktop.in".length));
-    await waitForScreen(() => windowPixels(weston, window), "a dealt board", showsDealtTableau, 60_000);
+/**
+ * Where the window fits, its page is 800 × 850 as on X11. On a smaller output
+ * it is made smaller in proportion until it fits below the room kept for a
+ * panel (44 pixels): on 1366 × 768, 724 - 37 pixels of title bar leave 687,
+ * so 40 steps of 16 × 17.
+ */
+const outputs = [
+  { width: 1280, height: 1024, page: { width: 800, height: 850 } },
+  { width: 1366, height: 768, page: { width: 640, height: 680 } },
+];
 
-    expect(await windows.close(game.pid)).toBe(1);
-    const ended = await within(20_000, "exit after close", game.exited);
-    expect(ended, `stderr: ${game.stderr()}`).toEqual({ code: 0, signal: null });
-  } finally {
-    kill(game);
-    await weston.stop();
-  }
-});
+test.each(outputs)(
+  "on Wayland ($width × $height): the whole window, a dealt board, the desktop entry's app id, and the compositor's close ends it with status 0",
+  { timeout: 180_000 },
+  async (output) => {
+    expect(existsSync(windowControl), `${windowControl} is built`).toBe(true);
+    expect(desktopEntry, "the desktop entry in host/packaging").toBeDefined();
+    const weston = await startWeston([windowControl], output);
+    const windows = new Windows(weston);
+    const game = start({ ...weston.clientEnvironment(), GDK_BACKEND: "wayland" });
+    try {
+      const window = await gameWindow(windows, game);
+      expect(window.appId).toBe(desktopEntry!.slice(0, -".desktop.in".length));
+      expect({ width: window.width, height: window.height - titleBarHeight }).toEqual(output.page);
+      // Below Weston's own panel. Where the window lands is Weston's choice:
+      // it places the surface with GTK's shadows, which can push the frame a
+      // few pixels past the bottom on a screen this small.
+      expect(window.width).toBeLessThanOrEqual(output.width);
+      expect(window.height).toBeLessThanOrEqual(output.height - westonPanelHeight);
+      await waitForScreen(() => windowPixels(weston, window), "a dealt board", showsDealtTableau, 60_000);
+
+      expect(await windows.close(game.pid)).toBe(1);
+      const ended = await within(20_000, "exit after close", game.exited);
+      expect(ended, `stderr: ${game.stderr()}`).toEqual({ code: 0, signal: null });
+    } finally {
+      kill(game);
+      await weston.stop();
+    }
+  },
+);

@@ -184,7 +184,9 @@ void awaitHelperProcesses() {
 GtkShell::GtkShell(SchemeHandler serve, ShellOptions options)
     : serve_(std::move(serve)), options_(std::move(options)) {}
 
-GtkShell::~GtkShell() = default;
+GtkShell::~GtkShell() {
+    if (textScaleSource_ != 0) g_signal_handler_disconnect(gdk_screen_get_default(), textScaleSource_);
+}
 
 const AppContext& GtkShell::context() const { return *context_; }
 
@@ -202,6 +204,10 @@ Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
     }
     context_.emplace(std::move(context));
     builder_ = std::move(builder);
+    if (GdkScreen* screen = gdk_screen_get_default()) {
+        textScale_ = takeOverTextScale(screen);
+        textScaleSource_ = g_signal_connect(screen, "notify::resolution", G_CALLBACK(textScaleThunk), this);
+    }
 
     const std::string& identifier = context_->config.identity.identifier;
     if (!g_application_id_is_valid(identifier.c_str())) {
@@ -219,6 +225,9 @@ Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
     // program. The loop ends when the last window has been destroyed.
     const int status = g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
     if (endSource_ != 0) g_source_remove(std::exchange(endSource_, 0));
+    if (textScaleSource_ != 0) {
+        g_signal_handler_disconnect(gdk_screen_get_default(), std::exchange(textScaleSource_, 0));
+    }
 
     windows_.clear();
     app_.reset();
@@ -481,19 +490,31 @@ void GtkShell::setUpWebView(Window& win) {
 // The window keeps its configured content size where the whole window fits
 // the room its monitor leaves; elsewhere the content is made smaller in the
 // same proportion and the page zoomed out by as much, so that it lays out
-// exactly as at full size and the player sees the whole board. Only a fixed
-// size needs this: a resizable window is the window manager's to fit.
+// exactly as at full size and the player sees the whole board. Where the
+// desktop asks for larger text, the window and the page's zoom grow by as
+// much (within the same room), so the page keeps its layout, only larger.
+// Only a fixed size needs this: a resizable window is the window manager's.
 void GtkShell::fitWindow(Window& win) {
+    if (win.config.resizable) {
+        if (win.fitted.width == 0) {
+            win.fitted = {static_cast<std::int64_t>(win.config.contentSize.width),
+                          static_cast<std::int64_t>(win.config.contentSize.height)};
+            gtk_window_set_default_size(win.window, static_cast<int>(win.fitted.width),
+                                        static_cast<int>(win.fitted.height));
+        }
+        return;
+    }
     GtkWidget* widget = GTK_WIDGET(win.window);
     GdkDisplay* display = gtk_widget_get_display(widget);
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
     const bool mapped = gdkWindow != nullptr && gtk_widget_get_mapped(widget);
     GdkMonitor* monitor = mapped ? gdk_display_get_monitor_at_window(display, gdkWindow) : openingMonitor(display);
     const PhysicalSize frame = measuredFrame(win.window).value_or(expectedFrame(display));
-    const ContentFit fit = win.config.resizable
-                               ? fitContent(win.config.contentSize, 1, frame, {0, 0})
-                               : fitContent(win.config.contentSize, 1, frame, roomOn(monitor));
-    if (fit.content.width != win.fitted.width || fit.content.height != win.fitted.height) {
+    ContentFit fit = fitContent(win.config.contentSize, textScale_, frame, roomOn(monitor));
+    // The fit's zoom is of the page as the text scale has already enlarged
+    // it; WebKit is given the whole of it.
+    fit.zoom *= textScale_;
+    if (fit.content.width != win.fitted.width || fit.content.height != win.fitted.height || fit.zoom != win.zoom) {
         win.fitted = fit.content;
         win.zoom = fit.zoom;
         const int width = static_cast<int>(fit.content.width);
@@ -505,10 +526,11 @@ void GtkShell::fitWindow(Window& win) {
         if (win.view != nullptr) webkit_web_view_set_zoom_level(win.view, fit.zoom);
         logDebug([&] {
             return "window `" + win.config.label + "`: content " + std::to_string(width) + " x " +
-                   std::to_string(height) + ", zoom " + std::to_string(fit.zoom);
+                   std::to_string(height) + ", zoom " + std::to_string(fit.zoom) + " at text scale " +
+                   std::to_string(textScale_);
         });
     }
-    if (mapped && fit.fits && !win.config.resizable) keepInside(win.window, monitor);
+    if (mapped && fit.fits) keepInside(win.window, monitor);
 }
 
 gboolean GtkShell::configureThunk(GtkWidget*, GdkEventConfigure*, gpointer raw) {
@@ -523,6 +545,16 @@ gboolean GtkShell::configureThunk(GtkWidget*, GdkEventConfigure*, gpointer raw) 
 
 void GtkShell::scaleThunk(GObject*, GParamSpec*, gpointer raw) {
     configureThunk(nullptr, nullptr, raw);
+}
+
+// GTK sets the screen's resolution anew when the desktop's text scale changes.
+void GtkShell::textScaleThunk(GObject* screen, GParamSpec*, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    const double resolution = gdk_screen_get_resolution(GDK_SCREEN(screen));
+    // The shell's own reset to the plain resolution comes back here too.
+    if (resolution <= 0 || resolution == 96.0) return;
+    shell->textScale_ = takeOverTextScale(GDK_SCREEN(screen));
+    for (const auto& win : shell->windows_) configureThunk(nullptr, nullptr, win.get());
 }
 
 void GtkShell::destroyThunk(GtkWidget*, gpointer raw) {

@@ -102,6 +102,7 @@ private:
     static void destroyThunk(GtkWidget* widget, gpointer window);
     static gboolean configureThunk(GtkWidget* widget, GdkEventConfigure* event, gpointer window);
     static void scaleThunk(GObject* widget, GParamSpec* property, gpointer window);
+    static void textScaleThunk(GObject* screen, GParamSpec* property, gpointer self);
     static gboolean endThunk(gpointer self);
     static void automationStartedThunk(WebKitWebContext* context, WebKitAutomationSession* session,
                                        gpointer self);
@@ -119,6 +120,10 @@ private:
     std::optional<int> failureStatus_;
     // The pending idle source that ends the loop after a failure, or 0.
     guint endSource_ = 0;
+    // The desktop's text scale, which the shell applies to its pages itself
+    // (takeOverTextScale), and the handler that follows its changes, or 0.
+    double textScale_ = 1.0;
+    gulong textScaleSource_ = 0;
     RestartBudget webProcessRestarts_;
     // Whether the first window's view already belongs to an automation session.
     bool automationViewTaken_ = false;

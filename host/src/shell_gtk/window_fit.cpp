@@ -22,6 +22,9 @@ constexpr PhysicalSize kWaylandTitleBar{0, 37};
 // ones: GNOME's top bar is 32 pixels and Plasma's default panel 44.
 constexpr std::int64_t kWaylandPanels = 44;
 
+// The font resolution at which text is drawn at its nominal size.
+constexpr double kPlainResolution = 96.0;
+
 bool isWayland(GdkDisplay* display) {
 #ifdef GDK_WINDOWING_WAYLAND
     return GDK_IS_WAYLAND_DISPLAY(display);
@@ -74,6 +77,13 @@ std::optional<PhysicalSize> measuredFrame(GtkWindow* window) {
     // set its frame extents, GDK reports the window itself.
     if (frame.width <= 0 && frame.height <= 0) return std::nullopt;
     return frame;
+}
+
+double takeOverTextScale(GdkScreen* screen) {
+    if (screen == nullptr) return 1.0;
+    const double resolution = gdk_screen_get_resolution(screen);
+    if (resolution > 0 && resolution != kPlainResolution) gdk_screen_set_resolution(screen, kPlainResolution);
+    return resolution > 0 ? resolution / kPlainResolution : 1.0;
 }
 
 void keepInside(GtkWindow* window, GdkMonitor* monitor) {

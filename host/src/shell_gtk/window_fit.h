@@ -30,6 +30,16 @@ PhysicalSize expectedFrame(GdkDisplay* display);
 // where it is not known (not mapped yet, or Wayland).
 std::optional<PhysicalSize> measuredFrame(GtkWindow* window);
 
+// The desktop's text scale (GNOME's and Plasma's text scaling, Xft.dpi,
+// GDK_DPI_SCALE: the screen's font resolution over 96), taken over from
+// WebKit. WebKitGTK zooms pages by the font resolution, but not evenly: the
+// rem units of media queries grow by it twice, so a page of fixed CSS size
+// would switch to another layout. With the resolution set back to 96 the
+// shell applies the scale itself, as a plain zoom of the whole page, in a
+// window that much larger. Returns the scale and leaves the resolution at 96;
+// call it again when the resolution changes (the desktop's setting did).
+double takeOverTextScale(GdkScreen* screen);
+
 // Moves a framed window that fits its monitor's work area but runs past it
 // (placed before it was made smaller) back inside. Not on Wayland, where
 // the compositor alone places windows.

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# The game's window on a virtual screen of a given size and scale, placed by
+# The game's window on a virtual screen of a given size and scale or text
+# scale, placed by
 # a real window manager (metacity): the whole window, frame included, lies
 # inside the screen, the content is the 800 x 850 layout at the expected size,
 # and a screenshot of the content shows the board's green frame on all four
 # sides (so no part of the board is cut off).
 #
-#   screen_fit_test.sh <solitaire> <artifact-dir> <screen WxH> <GDK_SCALE> <expected content WxH>
+#   screen_fit_test.sh <solitaire> <artifact-dir> <screen WxH> <NAME=VALUE|-> <expected content WxH>
+#
+# NAME=VALUE is set for the game: GDK_SCALE for the display's scale,
+# GDK_DPI_SCALE for the desktop's text scale; - for neither.
 #
 # The expected content is in device pixels, as the X server sees the window.
 # metacity's title bar is 37 device pixels at any GDK_SCALE.
 set -uo pipefail
-game=$1 artifacts=$2 screen=$3 scale=$4 expected=$5
+game=$1 artifacts=$2 screen=$3 setting=$4 expected=$5
 mkdir -p "$artifacts"
 command -v metacity >/dev/null || { echo "FAIL: metacity is not installed (scripts/install-deps.sh installs it)"; exit 1; }
 failures=0
@@ -40,7 +44,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-GDK_SCALE=$scale GDK_BACKEND=x11 "$game" >"$artifacts/stdout.log" 2>"$artifacts/stderr.log" &
+settings=(GDK_BACKEND=x11)
+[ "$setting" = - ] || settings+=("$setting")
+env "${settings[@]}" "$game" >"$artifacts/stdout.log" 2>"$artifacts/stderr.log" &
 game_pid=$!
 pids+=("$game_pid")
 
@@ -73,7 +79,7 @@ top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
 # _NET_FRAME_EXTENTS: left, right, top, bottom of the window manager's frame.
 read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 screen_w=${screen%x*} screen_h=${screen#*x}
-echo "screen ${screen} at GDK_SCALE=$scale: content ${width}x${height} at ${left},${top}; frame $fl $fr $ft $fb"
+echo "screen ${screen} ($setting): content ${width}x${height} at ${left},${top}; frame $fl $fr $ft $fb"
 echo "outer $((left - fl)),$((top - ft)) to $((left + width + fr)),$((top + height + fb))"
 
 check "content is $expected (got ${width}x${height})" test "${width}x${height}" = "$expected"

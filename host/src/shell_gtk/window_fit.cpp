@@ -11,7 +11,7 @@ namespace {
 
 // The title bar of a window framed by the window manager on X11, before its
 // real extents are known: metacity's on Debian 12 is 37 pixels with no side
-// or bottom border (_NET_FRAME_EXTENTS 0, 0, 37, 0); Mutter's is the same.
+// or bottom border (_NET_FRAME_EXTENTS 0, 0, 37, 0).
 constexpr PhysicalSize kX11TitleBar{0, 37};
 
 // On Wayland the title bar is GTK's own: 37 pixels for GTK 3's default one

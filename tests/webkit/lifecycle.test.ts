@@ -175,6 +175,26 @@ describe("the web process ending while the window stays", () => {
     }
   });
 
+  test("after a restart the history has two entries, and the mouse's back and forward buttons still keep the game", { timeout: 60_000 }, async () => {
+    const game = start();
+    try {
+      const window = await gameWindow(game);
+      await killAndAwaitNewDeal(game, window);
+      await waitForDealtBoard(window);
+      const before = await windowPixels(window);
+      // Buttons 8 and 9 are a mouse's back and forward buttons under X11.
+      for (const button of ["8", "9", "8"]) {
+        await run("xdotool", ["mousemove", "--window", window, "400", "700", "click", button]);
+        await sleep(1500);
+        const after = await windowPixels(window);
+        expect(after.rgb.every((v, i) => v === before.rgb[i]), `the board after button ${button}`).toBe(true);
+      }
+      expect(game.ended(), `stderr: ${game.stderr()}`).toBe(false);
+    } finally {
+      kill(game);
+    }
+  });
+
   test("a web process that keeps ending ends the program with status 101 and says why", { timeout: 120_000 }, async () => {
     const game = start();
     try {

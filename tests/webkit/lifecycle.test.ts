@@ -34,6 +34,24 @@ async function gameWindow(game: Pick<Started, "pid" | "stderr" | "ended">, timeo
   }
 }
 
+/** A visible window of the game's process other than `gameWindowId`, once there is one. */
+async function noticeWindow(game: Pick<Started, "pid">, gameWindowId: string, timeout = 10_000): Promise<string> {
+  for (const deadline = Date.now() + timeout; Date.now() < deadline; ) {
+    const ids = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(game.pid), "--name", "."]).then(
+      ({ stdout }) => stdout.trim().split("\n"),
+      () => [] as string[],
+    );
+    const other = ids.find((id) => id !== "" && id !== gameWindowId);
+    if (other !== undefined) return other;
+    await sleep(100);
+  }
+  throw new Error("no window besides the game's appeared");
+}
+
+async function windowTitle(window: string): Promise<string> {
+  return (await run("xdotool", ["getwindowname", window])).stdout.trim();
+}
+
 /** The window's pixels as RGB rows, from the screen. */
 async function windowPixels(window: string): Promise<Shot> {
   const { stdout } = await run("import", ["-window", window, "-depth", "8", "ppm:-"], {
@@ -195,7 +213,7 @@ describe("the web process ending while the window stays", () => {
     }
   });
 
-  test("a web process that keeps ending ends the program with status 101 and says why", { timeout: 120_000 }, async () => {
+  test("a web process that keeps ending ends the program with status 101 and says why, on standard error and in a message", { timeout: 120_000 }, async () => {
     const game = start();
     try {
       const window = await gameWindow(game);
@@ -205,7 +223,14 @@ describe("the web process ending while the window stays", () => {
       await waitForDealtBoard(window);
       const [web] = webProcesses(game.pid);
       process.kill(web!.pid, "SIGKILL");
-      const ended = await within(10_000, "exit after the web process kept ending", game.exited);
+      // A player who started the game from a menu has no terminal: a message
+      // in a window of its own says why, and the program waits for it.
+      const notice = await noticeWindow(game, window);
+      expect(await windowTitle(notice)).toBe(title);
+      await sleep(1000);
+      expect(game.ended(), "the program waits until the message is closed").toBe(false);
+      await run(closeWindow, [notice]);
+      const ended = await within(10_000, "exit after the message was closed", game.exited);
       expect(ended, `stderr: ${game.stderr()}`).toEqual({ code: 101, signal: null });
       expect(game.stderr()).toMatch(/the web view's process ended 4 times within 60 s .*giving up/);
     } finally {

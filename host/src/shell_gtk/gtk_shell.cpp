@@ -17,6 +17,7 @@
 #include "fatal.h"
 #include "guarded_answer.h"
 #include "log.h"
+#include "stop_notice.h"
 #include "web_engine.h"
 #include "window_fit.h"
 
@@ -240,6 +241,7 @@ void GtkShell::endWithFailure(std::string_view message) {
     reportFatal(message);
     if (failureStatus_) return;
     failureStatus_ = kFatalExitStatus;
+    failureMessage_ = std::string(message);
     // Not from inside the signal that brought the failure (a web view's, the
     // application's): the windows go from the main loop, once it has returned.
     endSource_ = g_idle_add(endThunk, this);
@@ -248,12 +250,35 @@ void GtkShell::endWithFailure(std::string_view message) {
 gboolean GtkShell::endThunk(gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     shell->endSource_ = 0;
+    bool shown = false;
     for (const auto& win : shell->windows_) {
-        if (win->window != nullptr) gtk_widget_destroy(GTK_WIDGET(win->window));
+        if (win->window == nullptr) continue;
+        shown = shown || gtk_widget_get_visible(GTK_WIDGET(win->window));
+        gtk_widget_destroy(GTK_WIDGET(win->window));
     }
+    // A player who saw the window learns why it went; the loop then ends
+    // when the message is closed, its window being the application's last.
+    if (shown && shell->showStopNotice()) return G_SOURCE_REMOVE;
     // Also when no window was ever made, which leaves nothing to close.
     g_application_quit(G_APPLICATION(shell->app_.get()));
     return G_SOURCE_REMOVE;
+}
+
+bool GtkShell::showStopNotice() {
+    try {
+        const StopNotice notice = stopNotice(context_->config.identity.productName, failureMessage_);
+        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                                                   "%s", notice.headline.c_str());
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", notice.details.c_str());
+        gtk_window_set_title(GTK_WINDOW(dialog), context_->config.identity.productName.c_str());
+        gtk_window_set_application(GTK_WINDOW(dialog), app_.get());
+        g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+        gtk_widget_show(dialog);
+        gtk_window_present(GTK_WINDOW(dialog));
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 Result<void> GtkShell::buildWebContext() {

@@ -90,8 +90,13 @@ private:
     WebKitWebView* onCreateAutomationView();
     // Ends the event loop with status 101 after `message` went to standard
     // error: every window is destroyed, and run() returns once the web
-    // view's processes are gone, like after the player's close.
+    // view's processes are gone, like after the player's close. Where a
+    // window had been shown, a message says why first, and the loop ends
+    // when the player closes it.
     void endWithFailure(std::string_view message);
+    // The message of a failure after the window was shown; false when it
+    // could not be made.
+    bool showStopNotice();
 
     static void activateThunk(GApplication* app, gpointer self);
     static void schemeThunk(WebKitURISchemeRequest* request, gpointer self);
@@ -118,6 +123,7 @@ private:
     bool activated_ = false;
     // What run() returns instead of the loop's status after endWithFailure.
     std::optional<int> failureStatus_;
+    std::string failureMessage_;
     // The pending idle source that ends the loop after a failure, or 0.
     guint endSource_ = 0;
     // The desktop's text scale, which the shell applies to its pages itself

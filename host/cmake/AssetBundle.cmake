@@ -24,7 +24,7 @@
 #   missing must never be made. Call it before the component's install rules.
 
 # The AssetBundle header the generated index includes.
-set(_SOLITAIRE_BUNDLE_HEADER_DIR "${CMAKE_CURRENT_LIST_DIR}/../src/lib")
+set(_SOLITAIRE_BUNDLE_HEADER_DIR "${CMAKE_CURRENT_LIST_DIR}/../src/lib/assets")
 
 function(_solitaire_write_if_changed path content)
   if(EXISTS "${path}")

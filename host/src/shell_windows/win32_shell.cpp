@@ -196,6 +196,9 @@ struct Win32Shell::Window {
     double textScale = 1;
     // The web view's zoom in the window at its fitted size, not maximised.
     double fittedZoom = 1;
+    // The fit changed while the window was maximised or minimised, where it
+    // keeps its size: it is sized anew when restored.
+    bool refitOnRestore = false;
 
     ~Window() {
         if (icon != nullptr) DestroyIcon(icon);
@@ -212,13 +215,14 @@ struct Win32Shell::Window {
 
     // The window sized for its content at `dpi` on `monitor`, its top-left
     // corner at `topLeft` or as near as keeps it in the work area. A
-    // maximised or minimised window keeps its place; the fitted size is the
-    // one it is restored to.
+    // maximised or minimised window keeps its place until it is restored
+    // (setting its restored size through SetWindowPlacement would show and
+    // activate it).
     void fit(UINT dpi, POINT topLeft, HMONITOR monitor) {
         const WindowPlace placed = place(dpi, topLeft, monitor);
         fittedZoom = placed.zoom;
         if (IsZoomed(hwnd) || IsIconic(hwnd)) {
-            restoreTo(sizeOf(placed.outer));
+            refitOnRestore = true;
             layoutWebView();
             return;
         }
@@ -238,16 +242,6 @@ struct Win32Shell::Window {
         RECT outer{};
         GetWindowRect(hwnd, &outer);
         fit(GetDpiForWindow(hwnd), POINT{outer.left, outer.top}, MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
-    }
-
-    // The size a maximised or minimised window is restored to.
-    void restoreTo(SIZE outer) const {
-        WINDOWPLACEMENT placement{};
-        placement.length = sizeof placement;
-        if (!GetWindowPlacement(hwnd, &placement)) return;
-        placement.rcNormalPosition.right = placement.rcNormalPosition.left + outer.cx;
-        placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + outer.cy;
-        SetWindowPlacement(hwnd, &placement);
     }
 
     // The web view's bounds and zoom for the window as it is: the whole
@@ -748,7 +742,11 @@ LRESULT Win32Shell::onMessage(Window& win, UINT message, WPARAM wParam, LPARAM l
     HWND hwnd = win.hwnd;
     switch (message) {
         case WM_SIZE:
-            if (wParam != SIZE_MINIMIZED) win.layoutWebView();
+            if (wParam == SIZE_RESTORED && std::exchange(win.refitOnRestore, false)) {
+                win.refit();
+            } else if (wParam != SIZE_MINIMIZED) {
+                win.layoutWebView();
+            }
             return 0;
         case WM_MOVE:
             if (win.controller) win.controller->NotifyParentWindowPositionChanged();

@@ -121,29 +121,60 @@ TEST(TextScale, OnASmallScreenTheGrownWindowIsFitted) {
     expectFittedToWorkArea(*window);
 }
 
+// Maximised: the window covers the work area, and the web view is the
+// largest layout of whole steps in its client area, centred.
+void expectLargestLayoutCentred(const Record& window) {
+    EXPECT_EQ(window["maximised"], "1");
+    EXPECT_EQ(boxField(window, "window-rect"), boxField(window, "work-area"));
+    const Box client = clientOf(window);
+    const long steps = std::min(client.width() / kStepWidth, client.height() / kStepHeight);
+    const long left = (client.width() - steps * kStepWidth) / 2;
+    const long top = (client.height() - steps * kStepHeight) / 2;
+    EXPECT_EQ(boxField(window, "webview-bounds"),
+              (Box{left, top, left + steps * kStepWidth, top + steps * kStepHeight}));
+    EXPECT_DOUBLE_EQ(numberField(window, "zoom"),
+                     static_cast<double>(steps) / (kSteps * numberField(window, "rasterization-scale")));
+    expectPageOf800x850(window);
+}
+
 TEST(Maximise, TheLargestLayoutFillsTheWorkAreaAndRestoringGoesBack) {
     const GameRun run = runAt(96, {"window", "maximise", "restore", "close"});
     const auto before = windowAfter(run, "window");
     const auto maximised = windowAfter(run, "maximise");
     const auto restored = windowAfter(run, "restore");
     ASSERT_TRUE(before && maximised && restored) << run.describe();
-
-    EXPECT_EQ((*maximised)["maximised"], "1");
-    EXPECT_EQ(boxField(*maximised, "window-rect"), boxField(*maximised, "work-area"));
-    const Box client = clientOf(*maximised);
-    const long steps = std::min(client.width() / kStepWidth, client.height() / kStepHeight);
-    const long left = (client.width() - steps * kStepWidth) / 2;
-    const long top = (client.height() - steps * kStepHeight) / 2;
-    EXPECT_EQ(boxField(*maximised, "webview-bounds"),
-              (Box{left, top, left + steps * kStepWidth, top + steps * kStepHeight}));
-    EXPECT_DOUBLE_EQ(numberField(*maximised, "zoom"),
-                     static_cast<double>(steps) / (kSteps * numberField(*maximised, "rasterization-scale")));
-    expectPageOf800x850(*maximised);
-
+    expectLargestLayoutCentred(*maximised);
     EXPECT_EQ((*restored)["maximised"], "0");
     for (const char* key : {"window-rect", "client-width", "client-height", "webview-bounds", "zoom"}) {
         EXPECT_EQ((*restored)[key], (*before)[key]) << key;
     }
+}
+
+// The text size changes while the window is maximised: the maximised
+// layout follows at once, the window's size when it is restored.
+TEST(Maximise, ATextSizeChangedMeanwhileHoldsOnRestore) {
+    const GameRun run = runAt(96, {"maximise", "rasterization-scale 1.5", "restore", "close"});
+    const auto maximised = windowAfter(run, "rasterization-scale 1.5");
+    const auto restored = windowAfter(run, "restore");
+    ASSERT_TRUE(maximised && restored) << run.describe();
+    expectLargestLayoutCentred(*maximised);
+    EXPECT_EQ((*restored)["maximised"], "0");
+    EXPECT_EQ((*restored)["rasterization-scale"], "1.5");
+    EXPECT_TRUE(boxField(*restored, "window-rect").inside(boxField(*restored, "work-area"))) << run.describe();
+    EXPECT_EQ(boxField(*restored, "webview-bounds"), clientOf(*restored));
+    expectPageOf800x850(*restored);
+}
+
+// Minimised, the page keeps its layout: no 0 x 0 bounds to lay out for.
+TEST(Minimise, TheWebViewKeepsItsBounds) {
+    const GameRun run = runAt(96, {"window", "minimise", "restore", "close"});
+    const auto before = windowAfter(run, "window");
+    const auto minimised = windowAfter(run, "minimise");
+    const auto restored = windowAfter(run, "restore");
+    ASSERT_TRUE(before && minimised && restored) << run.describe();
+    EXPECT_EQ((*minimised)["webview-bounds"], (*before)["webview-bounds"]);
+    EXPECT_EQ((*minimised)["zoom"], (*before)["zoom"]);
+    EXPECT_EQ((*restored)["webview-bounds"], (*before)["webview-bounds"]);
 }
 
 }  // namespace

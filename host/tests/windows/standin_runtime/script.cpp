@@ -219,6 +219,8 @@ void Script::execute(const std::string& line) {
         showWindow(SW_MAXIMIZE);
     } else if (name == "restore") {
         showWindow(SW_RESTORE);
+    } else if (name == "minimise") {
+        showWindow(SW_MINIMIZE);
     } else if (name == "settings") {
         settings();
         finish();

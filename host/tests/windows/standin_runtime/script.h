@@ -49,9 +49,10 @@
 //                          RasterizationScaleChanged is raised; once the
 //                          shell's window messages have settled, the same
 //                          record as "window"
-//   maximise, restore      ShowWindow(SW_MAXIMIZE / SW_RESTORE) on the
-//                          shell's top-level window; once its messages have
-//                          settled, the same record as "window"
+//   maximise, minimise, restore
+//                          ShowWindow(SW_MAXIMIZE / SW_MINIMIZE / SW_RESTORE)
+//                          on the shell's top-level window; once its messages
+//                          have settled, the same record as "window"
 //   settings               settings IsScriptEnabled=1 ... (every switch, now)
 //   wait MILLISECONDS      nothing, for that long: wait
 //   close                  posts WM_CLOSE to the shell's window: close

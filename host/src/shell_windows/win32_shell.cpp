@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "guarded_answer.h"
 #include "log.h"
 #include "wide_text.h"
+#include "window_fit.h"
 
 namespace solitaire::win32 {
 
@@ -47,28 +49,40 @@ bool runtimeMissing(HRESULT result) {
            result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 }
 
-std::int64_t scaled(double logical, UINT dpi) {
-    return static_cast<std::int64_t>(std::llround(logical * dpi / USER_DEFAULT_SCREEN_DPI));
-}
-
 DWORD windowStyle(const WindowConfig& config) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
     if (config.closable) style |= WS_SYSMENU;
     if (config.minimizable) style |= WS_MINIMIZEBOX;
-    // A window the player cannot resize has no frame to drag and no maximise box.
-    if (config.resizable) {
-        style |= WS_THICKFRAME;
-        if (config.maximizable) style |= WS_MAXIMIZEBOX;
-    }
+    // Maximising is the one way a window of fixed size grows: the player
+    // cannot drag a frame that is not resizable, but may still fill the
+    // screen with it.
+    if (config.maximizable) style |= WS_MAXIMIZEBOX;
+    if (config.resizable) style |= WS_THICKFRAME;
     return style;
 }
 
-// The outer size of a window whose client area is `content` at `dpi`.
-SIZE frameSize(const WindowConfig& config, DWORD style, DWORD exStyle, UINT dpi) {
-    RECT rect{0, 0, static_cast<LONG>(scaled(config.contentSize.width, dpi)),
-              static_cast<LONG>(scaled(config.contentSize.height, dpi))};
-    AdjustWindowRectExForDpi(&rect, style, FALSE, exStyle, dpi);
-    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+// The decorations of `hwnd` at `dpi`.
+SIZE windowFrame(HWND hwnd, UINT dpi) {
+    return frameOf(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)),
+                   static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)), dpi);
+}
+
+SIZE sizeOf(const RECT& rect) { return SIZE{rect.right - rect.left, rect.bottom - rect.top}; }
+
+// Maximised, the window covers the work area of its monitor and leaves the
+// taskbar showing. Without a sizing frame, Windows would otherwise make it
+// the monitor's full size. The position is relative to the monitor; Windows
+// carries the values over to a monitor other than the primary one
+// (MINMAXINFO: "the window manager adjusts these values").
+void coverWorkArea(HWND hwnd, MINMAXINFO& info) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& work = monitor.rcWork;
+    info.ptMaxPosition = POINT{work.left - monitor.rcMonitor.left, work.top - monitor.rcMonitor.top};
+    info.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
+    info.ptMaxTrackSize.x = std::max(info.ptMaxTrackSize.x, info.ptMaxSize.x);
+    info.ptMaxTrackSize.y = std::max(info.ptMaxTrackSize.y, info.ptMaxSize.y);
 }
 
 // The window icon from the context's 32 x 32 RGBA pixels.
@@ -175,17 +189,97 @@ struct Win32Shell::Window {
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> view;
     std::unique_ptr<CommandBridge> bridge;
+    // The user's text size as the web view applies it: its rasterization
+    // scale over the display's (WebView2.idl, RasterizationScale). Kept
+    // across a change of monitor, whose DPI then gives the new scale before
+    // the web view reports it, and across a new controller.
+    double textScale = 1;
+    // The web view's zoom in the window at its fitted size, not maximised.
+    double fittedZoom = 1;
+    // The fit changed while the window was maximised or minimised, where it
+    // keeps its size: it is sized anew when restored.
+    bool refitOnRestore = false;
 
     ~Window() {
         if (icon != nullptr) DestroyIcon(icon);
         if (background != nullptr) DeleteObject(background);
     }
 
-    void fitWebView() const {
+    // Device pixels per CSS pixel at zoom 1, on a display of `dpi`.
+    double scale(UINT dpi) const { return dpiScale(dpi) * textScale; }
+
+    // Where the window goes, at `dpi`, asked for at `topLeft` on `monitor`.
+    WindowPlace place(UINT dpi, POINT topLeft, HMONITOR monitor) const {
+        return placeWindow(config.contentSize, scale(dpi), windowFrame(hwnd, dpi), topLeft, workAreaOf(monitor));
+    }
+
+    // The window sized for its content at `dpi` on `monitor`, its top-left
+    // corner at `topLeft` or as near as keeps it in the work area. A
+    // maximised or minimised window keeps its place until it is restored
+    // (setting its restored size through SetWindowPlacement would show and
+    // activate it).
+    void fit(UINT dpi, POINT topLeft, HMONITOR monitor) {
+        const WindowPlace placed = place(dpi, topLeft, monitor);
+        fittedZoom = placed.zoom;
+        if (IsZoomed(hwnd) || IsIconic(hwnd)) {
+            refitOnRestore = true;
+            layoutWebView();
+            return;
+        }
+        RECT before{};
+        GetWindowRect(hwnd, &before);
+        SetWindowPos(hwnd, nullptr, placed.outer.left, placed.outer.top, placed.outer.right - placed.outer.left,
+                     placed.outer.bottom - placed.outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // A new size lays the web view out in WM_SIZE; the same size sends
+        // none, while the zoom may still be new.
+        const SIZE was = sizeOf(before);
+        const SIZE now = sizeOf(placed.outer);
+        if (was.cx == now.cx && was.cy == now.cy) layoutWebView();
+    }
+
+    // fit() where the window is now.
+    void refit() {
+        RECT outer{};
+        GetWindowRect(hwnd, &outer);
+        fit(GetDpiForWindow(hwnd), POINT{outer.left, outer.top}, MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+    }
+
+    // The web view's bounds and zoom for the window as it is: the whole
+    // client area at the fitted zoom, or, maximised, the largest layout of
+    // the configured size within it, centred, the rest painted with the
+    // window's background (which is the page's own, around the board).
+    void layoutWebView() const {
         if (!controller || hwnd == nullptr) return;
+        // A minimised window keeps the web view's bounds: 0 x 0 would make
+        // the page lay itself out for nothing and again on restore.
+        if (IsIconic(hwnd)) return;
         RECT client{};
         GetClientRect(hwnd, &client);
-        controller->put_Bounds(client);
+        RECT bounds = client;
+        double zoom = fittedZoom;
+        if (IsZoomed(hwnd)) {
+            const ContentFit fill = fillArea(config.contentSize, scale(GetDpiForWindow(hwnd)),
+                                             PhysicalSize{client.right - client.left, client.bottom - client.top});
+            bounds = centredIn(client, fill.content);
+            zoom = fill.zoom;
+        }
+        // At once, so the page never lays itself out for the new bounds at
+        // the old zoom (WebView2.idl, SetBoundsAndZoomFactor). A zoom set by
+        // the host stays the web view's default across navigations.
+        controller->SetBoundsAndZoomFactor(bounds, zoom);
+        // What the web view no longer covers shows the background again.
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+
+    // The text size from the web view's rasterization scale; kept as it was
+    // where the runtime has no such scale.
+    void readTextScale() {
+        auto controller3 = controller.as<ICoreWebView2Controller3>(IID_ICoreWebView2Controller3);
+        double rasterization = 0;
+        if (!controller3 || FAILED(controller3->get_RasterizationScale(&rasterization)) || !(rasterization > 0)) {
+            return;
+        }
+        textScale = rasterization / dpiScale(GetDpiForWindow(hwnd));
     }
 };
 
@@ -319,7 +413,10 @@ Result<void> Win32Shell::createWindow(const WindowConfig& config) {
     const std::wstring title = toWide(config.title);
     // Made hidden at the system's DPI, then sized for the DPI of the monitor
     // it landed on, then shown.
-    const SIZE initial = frameSize(config, style, exStyle, GetDpiForSystem());
+    const UINT systemDpi = GetDpiForSystem();
+    const SIZE initial = sizeOf(placeWindow(config.contentSize, dpiScale(systemDpi),
+                                            frameOf(style, exStyle, systemDpi), POINT{}, RECT{})
+                                    .outer);
     int x = CW_USEDEFAULT;
     int y = CW_USEDEFAULT;
     if (config.position) {
@@ -334,8 +431,9 @@ Result<void> Win32Shell::createWindow(const WindowConfig& config) {
     }
     windows_.push_back(std::move(owned));
 
-    const SIZE fitted = frameSize(config, style, exStyle, GetDpiForWindow(hwnd));
-    SetWindowPos(hwnd, nullptr, 0, 0, fitted.cx, fitted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Before it is shown: on a work area too small for it, a window shown at
+    // full size would have been seen running off the screen.
+    win.refit();
     win.icon = iconFromRgba(context_->windowIcon);
     if (win.icon != nullptr) {
         SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(win.icon));
@@ -390,7 +488,11 @@ void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Cont
             controller2->put_DefaultBackgroundColor(color);
         }
     }
-    win.fitWebView();
+    addScaleHandler(win);
+    // The text size, as this controller reports it, may size the window
+    // anew; either way the new controller gets the window's zoom.
+    win.readTextScale();
+    win.refit();
     controller->put_IsVisible(TRUE);
     applySettings(win);
     addHandlers(win);
@@ -400,6 +502,25 @@ void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Cont
         return;
     }
     if (GetFocus() == win.hwnd) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+// The rasterization scale changes with the user's text size, and may first
+// read 1.0 and be corrected later (WebView2Feedback #3699, #4775, #5329):
+// the window follows it, so the page keeps its size in CSS pixels.
+void Win32Shell::addScaleHandler(Window& win) {
+    auto controller3 = win.controller.as<ICoreWebView2Controller3>(IID_ICoreWebView2Controller3);
+    if (!controller3) return;
+    using Changed = Callback<ICoreWebView2RasterizationScaleChangedEventHandler, ICoreWebView2Controller*, IUnknown*>;
+    Window* target = &win;
+    const auto changed = [target](ICoreWebView2Controller*, IUnknown*) {
+        if (target->hwnd == nullptr) return S_OK;
+        target->readTextScale();
+        target->refit();
+        return S_OK;
+    };
+    EventRegistrationToken token{};
+    controller3->add_RasterizationScaleChanged(
+        Changed::make(IID_ICoreWebView2RasterizationScaleChangedEventHandler, changed).get(), &token);
 }
 
 void Win32Shell::applySettings(Window& win) {
@@ -621,7 +742,11 @@ LRESULT Win32Shell::onMessage(Window& win, UINT message, WPARAM wParam, LPARAM l
     HWND hwnd = win.hwnd;
     switch (message) {
         case WM_SIZE:
-            win.fitWebView();
+            if (wParam == SIZE_RESTORED && std::exchange(win.refitOnRestore, false)) {
+                win.refit();
+            } else if (wParam != SIZE_MINIMIZED) {
+                win.layoutWebView();
+            }
             return 0;
         case WM_MOVE:
             if (win.controller) win.controller->NotifyParentWindowPositionChanged();
@@ -637,18 +762,40 @@ LRESULT Win32Shell::onMessage(Window& win, UINT message, WPARAM wParam, LPARAM l
                 FillRect(reinterpret_cast<HDC>(wParam), &client, win.background);
             }
             return 1;
+        case WM_PAINT:
+            if (win.background == nullptr) break;
+            {
+                PAINTSTRUCT paint{};
+                HDC dc = BeginPaint(hwnd, &paint);
+                FillRect(dc, &paint.rcPaint, win.background);
+                EndPaint(hwnd, &paint);
+            }
+            return 0;
+        case WM_GETMINMAXINFO:
+            coverWorkArea(hwnd, *reinterpret_cast<MINMAXINFO*>(lParam));
+            return 0;
         case WM_GETDPISCALEDSIZE: {
-            // The client area keeps its logical size exactly at the new DPI.
-            const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-            const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-            const SIZE size = frameSize(win.config, style, exStyle, static_cast<UINT>(wParam));
-            *reinterpret_cast<SIZE*>(lParam) = size;
+            // Sent as most of the window crosses onto the monitor of the new
+            // DPI, which is then the one nearest to it.
+            if (IsZoomed(hwnd)) break;
+            RECT outer{};
+            GetWindowRect(hwnd, &outer);
+            const WindowPlace placed = win.place(static_cast<UINT>(wParam), POINT{outer.left, outer.top},
+                                                 MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+            *reinterpret_cast<SIZE*>(lParam) = sizeOf(placed.outer);
             return TRUE;
         }
         case WM_DPICHANGED: {
+            // Windows 11's suggested rectangle need not have the size
+            // WM_GETDPISCALEDSIZE answered: its place is kept, the size is
+            // worked out again for the monitor it is on.
             const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            if (IsZoomed(hwnd)) {
+                SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            win.fit(HIWORD(wParam), POINT{suggested->left, suggested->top},
+                    MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST));
             return 0;
         }
         case kRecreateMessage:

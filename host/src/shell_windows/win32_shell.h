@@ -65,6 +65,7 @@ private:
     void onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Controller* controller);
     // What the page may and may not do, then the handlers of its requests,
     // navigations, messages and failures.
+    void addScaleHandler(Window& win);
     void applySettings(Window& win);
     void addHandlers(Window& win);
 

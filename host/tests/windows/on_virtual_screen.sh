@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the cross-build under Wine on a virtual X screen
-# of 2560 x 1600 (Xvfb), with Wine's X11 graphics driver, in the Wine prefix
-# WINEPREFIX, which must be one of its own: the null driver the other tests
-# use offers a 1024 x 768 screen only, and Wine keeps a window within the
-# screen, so the game's window could not show its full size there.
-#   on_virtual_screen.sh <wine-run.sh> PROGRAM.exe [ARGS...]
+# (Xvfb) of VIRTUAL_SCREEN pixels (WIDTHxHEIGHT, 2560x1600 when unset), with
+# Wine's X11 graphics driver, in the Wine prefix WINEPREFIX, which must be
+# one of its own: the null driver the other tests use offers a 1024 x 768
+# screen only, and Wine keeps a window within the screen, so the game's
+# window could not show its full size there.
+#   [VIRTUAL_SCREEN=1366x768] on_virtual_screen.sh <wine-run.sh> PROGRAM.exe [ARGS...]
 # The program's exit status is passed on.
 set -euo pipefail
 emulator=$1
 shift
 : "${WINEPREFIX:?on_virtual_screen.sh needs a WINEPREFIX of its own}"
+screen=${VIRTUAL_SCREEN:-2560x1600}
+[[ $screen =~ ^[0-9]+x[0-9]+$ ]] || { echo "on_virtual_screen.sh: VIRTUAL_SCREEN must be WIDTHxHEIGHT, not '$screen'" >&2; exit 2; }
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64
@@ -25,7 +28,7 @@ WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /
 "$wineserver" -w 2>/dev/null || true
 
 displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
 xvfb=$!
 cleanup() {
   "$wineserver" -k 2>/dev/null || true

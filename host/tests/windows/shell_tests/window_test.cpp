@@ -1,26 +1,19 @@
 // The game's window at a display scale: its client area keeps the logical
-// size 800 x 850 (scaled by the DPI), the player cannot resize it, and the
-// web view fills it. Each scale runs as a CTest entry of its own, on a
-// virtual screen large enough for the window (Wine's null display is only
-// 1024 x 768), in a Wine prefix whose DPI the test sets before the game starts.
+// size 800 x 850 (scaled by the DPI) at zoom 1, the player cannot resize it
+// but may maximise it, and the web view fills it. Each scale runs as a CTest
+// entry of its own, on a virtual screen large enough for the window (Wine's
+// null display is only 1024 x 768), in a Wine prefix whose DPI the test sets
+// before the game starts.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game_run.h"
 #include "paths.h"
+#include "window_record.h"
 
 namespace shell_tests {
 namespace {
-
-void setDisplayDpi(DWORD dpi) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
-    RegCloseKey(key);
-}
 
 struct Scale {
     const char* name;
@@ -43,11 +36,12 @@ TEST_P(GameWindow, KeepsItsLogicalSizeAndCannotBeResized) {
     EXPECT_EQ(window["client-width"], std::to_string(scale.width));
     EXPECT_EQ(window["client-height"], std::to_string(scale.height));
     EXPECT_EQ(window["thickframe"], "0");
-    EXPECT_EQ(window["maximizebox"], "0");
+    EXPECT_EQ(window["maximizebox"], "1");
     EXPECT_EQ(window["minimizebox"], "1");
     EXPECT_EQ(window["title"], "solitaire by tarnwick");
     EXPECT_EQ(window["webview-bounds"], "0,0," + std::to_string(scale.width) + "," + std::to_string(scale.height));
     EXPECT_EQ(window["webview-visible"], "1");
+    EXPECT_EQ(window["zoom"], "1");
     ASSERT_TRUE(run.exitStatus) << run.describe();
     EXPECT_EQ(*run.exitStatus, 0u) << run.describe();
 }

@@ -11,15 +11,16 @@ namespace {
 // Calls on a closed controller fail the way the runtime's do.
 const HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
 
-std::string rectText(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
 }  // namespace
 
+// With the user's text size at 100 %, the runtime starts at the scale of the
+// monitor the parent window is on (WebView2.idl: RasterizationScale "defaults
+// to the monitor's DPI scale" when ShouldDetectMonitorScaleChanges is TRUE).
 Controller::Controller(int environment, HWND parent)
-    : environment_(environment), parent_(parent), webView_(WebView::create(environment, parent)) {}
+    : environment_(environment),
+      parent_(parent),
+      webView_(WebView::create(environment, parent)),
+      rasterizationScale_(static_cast<double>(GetDpiForWindow(parent)) / USER_DEFAULT_SCREEN_DPI) {}
 
 void Controller::bind(Vtbl& t) {
     t.get_IsVisible = &Trampoline<&Controller::getIsVisible>::call;
@@ -34,6 +35,27 @@ void Controller::bind(Vtbl& t) {
     t.get_CoreWebView2 = &Trampoline<&Controller::getCoreWebView2>::call;
     t.get_DefaultBackgroundColor = &Trampoline<&Controller::getDefaultBackgroundColor>::call;
     t.put_DefaultBackgroundColor = &Trampoline<&Controller::putDefaultBackgroundColor>::call;
+    t.get_ZoomFactor = &Trampoline<&Controller::getZoomFactor>::call;
+    t.put_ZoomFactor = &Trampoline<&Controller::putZoomFactor>::call;
+    t.SetBoundsAndZoomFactor = &Trampoline<&Controller::setBoundsAndZoomFactor>::call;
+    t.get_RasterizationScale = &Trampoline<&Controller::getRasterizationScale>::call;
+    t.put_RasterizationScale = &Trampoline<&Controller::putRasterizationScale>::call;
+    t.get_ShouldDetectMonitorScaleChanges = &Trampoline<&Controller::getShouldDetectMonitorScaleChanges>::call;
+    t.put_ShouldDetectMonitorScaleChanges = &Trampoline<&Controller::putShouldDetectMonitorScaleChanges>::call;
+    t.add_RasterizationScaleChanged = &Trampoline<&Controller::addRasterizationScaleChanged>::call;
+    t.remove_RasterizationScaleChanged = &Trampoline<&Controller::removeRasterizationScaleChanged>::call;
+    t.get_BoundsMode = &Trampoline<&Controller::getBoundsMode>::call;
+    t.put_BoundsMode = &Trampoline<&Controller::putBoundsMode>::call;
+}
+
+// WebView2.idl, add_RasterizationScaleChanged: raised when the web view
+// changed the scale itself, which it never does with
+// ShouldDetectMonitorScaleChanges off. The event has no arguments (null).
+void Controller::changeRasterizationScale(double scale) {
+    rasterizationScale_ = scale;
+    if (!detectMonitorScaleChanges_) return;
+    rasterizationScaleChanged_.raise(reinterpret_cast<ICoreWebView2Controller*>(get()),
+                                     static_cast<IUnknown*>(nullptr));
 }
 
 HRESULT Controller::getIsVisible(BOOL* visible) {
@@ -112,6 +134,85 @@ HRESULT Controller::putDefaultBackgroundColor(COREWEBVIEW2_COLOR color) {
     logLine({"call", "ICoreWebView2Controller2::put_DefaultBackgroundColor", text});
     if (closed_) return kClosed;
     background_ = color;
+    return S_OK;
+}
+
+HRESULT Controller::getZoomFactor(double* zoom) {
+    if (!zoom) return E_POINTER;
+    *zoom = zoomFactor_;
+    return S_OK;
+}
+
+// WebView2.idl, ZoomFactor: "the value must be greater than 0"; a zoom set by
+// the host becomes the web view's default and holds across navigations.
+HRESULT Controller::putZoomFactor(double zoom) {
+    logLine({"call", "ICoreWebView2Controller::put_ZoomFactor", numberText(zoom)});
+    if (closed_) return kClosed;
+    if (!(zoom > 0)) return E_INVALIDARG;
+    zoomFactor_ = zoom;
+    return S_OK;
+}
+
+// WebView2.idl, SetBoundsAndZoomFactor: both at once, the zoom checked as
+// put_ZoomFactor checks it.
+HRESULT Controller::setBoundsAndZoomFactor(RECT bounds, double zoom) {
+    logLine({"call", "ICoreWebView2Controller::SetBoundsAndZoomFactor", rectText(bounds), numberText(zoom)});
+    if (closed_) return kClosed;
+    if (!(zoom > 0)) return E_INVALIDARG;
+    bounds_ = bounds;
+    zoomFactor_ = zoom;
+    return S_OK;
+}
+
+HRESULT Controller::getRasterizationScale(double* scale) {
+    if (!scale) return E_POINTER;
+    *scale = rasterizationScale_;
+    return S_OK;
+}
+
+// A scale the host sets raises no event: the event tells the host of the
+// web view's own changes (WebView2.idl, add_RasterizationScaleChanged).
+HRESULT Controller::putRasterizationScale(double scale) {
+    logLine({"call", "ICoreWebView2Controller3::put_RasterizationScale", numberText(scale)});
+    if (closed_) return kClosed;
+    if (!(scale > 0)) return E_INVALIDARG;
+    rasterizationScale_ = scale;
+    return S_OK;
+}
+
+HRESULT Controller::getShouldDetectMonitorScaleChanges(BOOL* value) {
+    if (!value) return E_POINTER;
+    *value = detectMonitorScaleChanges_ ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT Controller::putShouldDetectMonitorScaleChanges(BOOL value) {
+    logLine({"call", "ICoreWebView2Controller3::put_ShouldDetectMonitorScaleChanges", value ? 1 : 0});
+    if (closed_) return kClosed;
+    detectMonitorScaleChanges_ = value != FALSE;
+    return S_OK;
+}
+
+HRESULT Controller::addRasterizationScaleChanged(ICoreWebView2RasterizationScaleChangedEventHandler* handler,
+                                                 EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2Controller3::add_RasterizationScaleChanged"});
+    return rasterizationScaleChanged_.add(handler, token);
+}
+
+HRESULT Controller::removeRasterizationScaleChanged(EventRegistrationToken token) {
+    return rasterizationScaleChanged_.remove(token);
+}
+
+HRESULT Controller::getBoundsMode(COREWEBVIEW2_BOUNDS_MODE* mode) {
+    if (!mode) return E_POINTER;
+    *mode = boundsMode_;
+    return S_OK;
+}
+
+HRESULT Controller::putBoundsMode(COREWEBVIEW2_BOUNDS_MODE mode) {
+    logLine({"call", "ICoreWebView2Controller3::put_BoundsMode", static_cast<int>(mode)});
+    if (closed_) return kClosed;
+    boundsMode_ = mode;
     return S_OK;
 }
 

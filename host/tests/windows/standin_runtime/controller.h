@@ -1,14 +1,17 @@
-// ICoreWebView2Controller2: the web view's place in the shell's window.
+// ICoreWebView2Controller3: the web view's place in the shell's window, its
+// zoom and the scale it is drawn at.
 #pragma once
 
 #include "com_object.h"
+#include "event_source.h"
 
 namespace standin {
 
-class Controller final : public ComObject<Controller, ICoreWebView2Controller2> {
+class Controller final : public ComObject<Controller, ICoreWebView2Controller3> {
 public:
-    static constexpr const char* kName = "ICoreWebView2Controller2";
-    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2};
+    static constexpr const char* kName = "ICoreWebView2Controller3";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2,
+                                                 &IID_ICoreWebView2Controller3};
     static void bind(Vtbl& table);
 
     Controller(int environment, HWND parent);
@@ -19,6 +22,12 @@ public:
     bool visible() const noexcept { return visible_; }
     bool closed() const noexcept { return closed_; }
     ICoreWebView2_4* webView() const noexcept { return webView_.get(); }
+    double zoomFactor() const noexcept { return zoomFactor_; }
+    double rasterizationScale() const noexcept { return rasterizationScale_; }
+    // What the runtime does when the user's text size (or, detecting monitor
+    // scale changes, the monitor's scale) changes: the new scale, then
+    // RasterizationScaleChanged.
+    void changeRasterizationScale(double scale);
 
 private:
     HRESULT getIsVisible(BOOL* visible);
@@ -33,6 +42,18 @@ private:
     HRESULT getCoreWebView2(ICoreWebView2** webView);
     HRESULT getDefaultBackgroundColor(COREWEBVIEW2_COLOR* color);
     HRESULT putDefaultBackgroundColor(COREWEBVIEW2_COLOR color);
+    HRESULT getZoomFactor(double* zoom);
+    HRESULT putZoomFactor(double zoom);
+    HRESULT setBoundsAndZoomFactor(RECT bounds, double zoom);
+    HRESULT getRasterizationScale(double* scale);
+    HRESULT putRasterizationScale(double scale);
+    HRESULT getShouldDetectMonitorScaleChanges(BOOL* value);
+    HRESULT putShouldDetectMonitorScaleChanges(BOOL value);
+    HRESULT addRasterizationScaleChanged(ICoreWebView2RasterizationScaleChangedEventHandler* handler,
+                                         EventRegistrationToken* token);
+    HRESULT removeRasterizationScaleChanged(EventRegistrationToken token);
+    HRESULT getBoundsMode(COREWEBVIEW2_BOUNDS_MODE* mode);
+    HRESULT putBoundsMode(COREWEBVIEW2_BOUNDS_MODE mode);
 
     int environment_;
     HWND parent_;
@@ -41,6 +62,11 @@ private:
     bool visible_ = true;
     bool closed_ = false;
     COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
+    double zoomFactor_ = 1;
+    double rasterizationScale_;
+    bool detectMonitorScaleChanges_ = true;
+    COREWEBVIEW2_BOUNDS_MODE boundsMode_ = COREWEBVIEW2_BOUNDS_MODE_USE_RAW_PIXELS;
+    EventSource<ICoreWebView2RasterizationScaleChangedEventHandler> rasterizationScaleChanged_;
 };
 
 }  // namespace standin

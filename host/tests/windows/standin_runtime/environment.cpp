@@ -26,7 +26,7 @@ HRESULT Environment::createController(HWND parent,
             completed->lpVtbl->Invoke(completed.get(), HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE), nullptr);
             return;
         }
-        ComRef<ICoreWebView2Controller2> controller = Controller::create(environment, parent);
+        ComRef<ICoreWebView2Controller3> controller = Controller::create(environment, parent);
         Script::instance().controllerCreated(Controller::from(controller.get()));
         completed->lpVtbl->Invoke(completed.get(), S_OK, reinterpret_cast<ICoreWebView2Controller*>(controller.get()));
     });

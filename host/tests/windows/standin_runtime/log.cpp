@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <charconv>
 #include <mutex>
 
 namespace standin {
@@ -96,6 +97,17 @@ std::string writeBesideLog(std::string_view stem, std::span<const std::uint8_t> 
     } catch (...) {
         return "(out of memory)";
     }
+}
+
+std::string rectText(const RECT& rect) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+           std::to_string(rect.bottom);
+}
+
+std::string numberText(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
 }
 
 }  // namespace standin

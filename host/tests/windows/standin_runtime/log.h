@@ -7,6 +7,8 @@
 // Without STANDIN_WEBVIEW2_LOG nothing is written.
 #pragma once
 
+#include <windows.h>
+
 #include <concepts>
 #include <cstdint>
 #include <span>
@@ -38,6 +40,11 @@ struct Field {
 };
 
 void logLine(const std::vector<Field>& fields) noexcept;
+
+// A rectangle as "left,top,right,bottom".
+std::string rectText(const RECT& rect);
+// The shortest text that reads back as exactly `value`.
+std::string numberText(double value);
 
 // Writes `bytes` to a new file beside the log and returns its name (without
 // folder), or "" when there is no log.

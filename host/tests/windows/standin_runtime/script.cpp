@@ -15,6 +15,10 @@ namespace {
 
 constexpr UINT kAnswerTimeout = 10'000;
 constexpr UINT kReactionTimeout = 20'000;
+// How long a change to the window is given for its messages to arrive and be
+// handled: under Wine's X11 driver, the X server's answers to a move or a
+// resize come back as events some milliseconds later.
+constexpr UINT kSettleTime = 300;
 
 std::deque<std::string> readScript() {
     std::deque<std::string> lines;
@@ -209,6 +213,14 @@ void Script::execute(const std::string& line) {
     } else if (name == "window") {
         window();
         finish();
+    } else if (name == "rasterization-scale") {
+        rasterizationScale(std::stod(rest));
+    } else if (name == "maximise") {
+        showWindow(SW_MAXIMIZE);
+    } else if (name == "restore") {
+        showWindow(SW_RESTORE);
+    } else if (name == "minimise") {
+        showWindow(SW_MINIMIZE);
     } else if (name == "settings") {
         settings();
         finish();
@@ -315,17 +327,41 @@ void Script::window() {
     const HWND root = GetAncestor(current->parent(), GA_ROOT);
     RECT client{};
     GetClientRect(root, &client);
+    RECT outer{};
+    GetWindowRect(root, &outer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(root, MONITOR_DEFAULTTONEAREST), &monitor);
     const LONG_PTR style = GetWindowLongPtrW(root, GWL_STYLE);
     wchar_t title[512] = L"";
     GetWindowTextW(root, title, static_cast<int>(std::size(title)));
-    const RECT bounds = current->bounds();
-    const std::string boundsText = std::to_string(bounds.left) + "," + std::to_string(bounds.top) + "," +
-                                   std::to_string(bounds.right) + "," + std::to_string(bounds.bottom);
     logRecord({"window", "client-width=" + std::to_string(client.right - client.left),
                "client-height=" + std::to_string(client.bottom - client.top),
-               "dpi=" + std::to_string(GetDpiForWindow(root)), flag("thickframe", style & WS_THICKFRAME),
-               flag("maximizebox", style & WS_MAXIMIZEBOX), flag("minimizebox", style & WS_MINIMIZEBOX),
-               "title=" + utf8(title), "webview-bounds=" + boundsText, flag("webview-visible", current->visible())});
+               "dpi=" + std::to_string(GetDpiForWindow(root)), "window-rect=" + rectText(outer),
+               "work-area=" + rectText(monitor.rcWork), flag("maximised", IsZoomed(root) != FALSE),
+               flag("thickframe", style & WS_THICKFRAME), flag("maximizebox", style & WS_MAXIMIZEBOX),
+               flag("minimizebox", style & WS_MINIMIZEBOX), "title=" + utf8(title),
+               "webview-bounds=" + rectText(current->bounds()), flag("webview-visible", current->visible()),
+               "zoom=" + numberText(current->zoomFactor()),
+               "rasterization-scale=" + numberText(current->rasterizationScale())});
+}
+
+void Script::rasterizationScale(double scale) {
+    Controller* current = controller();
+    current->changeRasterizationScale(scale);
+    windowWhenSettled();
+}
+
+void Script::showWindow(int command) {
+    ShowWindow(GetAncestor(controller()->parent(), GA_ROOT), command);
+    windowWhenSettled();
+}
+
+void Script::windowWhenSettled() {
+    startTimer(kSettleTime, [this] {
+        if (controller()) window();
+        finish();
+    });
 }
 
 void Script::settings() {

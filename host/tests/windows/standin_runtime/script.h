@@ -37,8 +37,22 @@
 //                          ends instead, the log simply ends.
 //   window                 the shell's top-level window and the web view in it:
 //                            window client-width= client-height= dpi=
-//                            thickframe= maximizebox= minimizebox= title=
-//                            webview-bounds=l,t,r,b webview-visible=
+//                            window-rect=l,t,r,b work-area=l,t,r,b
+//                            maximised=0|1 thickframe= maximizebox=
+//                            minimizebox= title= webview-bounds=l,t,r,b
+//                            webview-visible= zoom= rasterization-scale=
+//                          (window-rect: the outer rectangle, screen pixels;
+//                          work-area: rcWork of the window's monitor)
+//   rasterization-scale X  the runtime's rasterization scale becomes X (as
+//                          when the user's text size changes) and, with
+//                          ShouldDetectMonitorScaleChanges on (the default),
+//                          RasterizationScaleChanged is raised; once the
+//                          shell's window messages have settled, the same
+//                          record as "window"
+//   maximise, minimise, restore
+//                          ShowWindow(SW_MAXIMIZE / SW_MINIMIZE / SW_RESTORE)
+//                          on the shell's top-level window; once its messages
+//                          have settled, the same record as "window"
 //   settings               settings IsScriptEnabled=1 ... (every switch, now)
 //   wait MILLISECONDS      nothing, for that long: wait
 //   close                  posts WM_CLOSE to the shell's window: close
@@ -86,6 +100,11 @@ private:
     void message(const std::wstring& source, const std::wstring& json);
     void processFailed(const std::string& kind);
     void window();
+    void rasterizationScale(double scale);
+    void showWindow(int command);
+    // The window record once the messages the last change caused have been
+    // handled, then the next command.
+    void windowWhenSettled();
     void settings();
     void close();
 
@@ -100,7 +119,7 @@ private:
     Awaiting awaiting_ = Awaiting::Nothing;
     std::vector<std::string> awaitingRecord_;
     UINT_PTR awaitTimer_ = 0;
-    ComRef<ICoreWebView2Controller2> controller_;  // the newest
+    ComRef<ICoreWebView2Controller3> controller_;  // the newest
     UINT64 lastNavigationId_ = 0;
 };
 

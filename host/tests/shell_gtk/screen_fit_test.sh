@@ -17,11 +17,7 @@ set -uo pipefail
 game=$1 artifacts=$2 screen=$3 setting=$4 expected=$5
 mkdir -p "$artifacts"
 command -v metacity >/dev/null || { echo "FAIL: metacity is not installed (scripts/install-deps.sh installs it)"; exit 1; }
-failures=0
-check() {  # check <description> <command...>
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/window_checks.sh"
 
 displayfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
@@ -50,16 +46,7 @@ env "${settings[@]}" "$game" >"$artifacts/stdout.log" 2>"$artifacts/stderr.log" 
 game_pid=$!
 pids+=("$game_pid")
 
-window=""
-for _ in $(seq 150); do
-  window=$(xdotool search --name '^solitaire by tarnwick$' 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.2
-done
-if [ -z "$window" ]; then
-  echo "FAIL: no window titled \"solitaire by tarnwick\" appeared"; cat "$artifacts/stderr.log"; exit 1
-fi
+await_game_window "$game_pid" "$artifacts/stderr.log"
 
 # The page needs a moment to paint; the window's geometry is final by then.
 shot="$artifacts/screen.png"

@@ -8,27 +8,14 @@
 set -uo pipefail
 game=$1 close_window=$2 artifacts=$3
 mkdir -p "$artifacts"
-failures=0
-check() {  # check <description> <command...>
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/window_checks.sh"
 
 "$game" >"$artifacts/stdout.log" 2>"$artifacts/stderr.log" &
 pid=$!
 cleanup() { kill -0 "$pid" 2>/dev/null && kill -9 "$pid"; }
 trap cleanup EXIT
 
-window=""
-for _ in $(seq 150); do
-  window=$(xdotool search --name '^solitaire by tarnwick$' 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-if [ -z "$window" ]; then
-  echo "FAIL: no window titled \"solitaire by tarnwick\" appeared"; cat "$artifacts/stderr.log"; exit 1
-fi
+await_game_window "$pid" "$artifacts/stderr.log"
 echo "window $window"
 
 info=$(xwininfo -id "$window")

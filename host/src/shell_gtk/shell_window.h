@@ -1,0 +1,27 @@
+// What every part of the GTK shell knows of a window: the toplevel, its web
+// view and the page-to-host bridge, with the fit that sized them. Private to
+// the shell's files.
+#pragma once
+
+#include <memory>
+
+#include "command_bridge.h"
+#include "gtk_shell.h"
+
+namespace solitaire::gtk {
+
+struct GtkShell::Window {
+    GtkShell* shell = nullptr;
+    WindowConfig config;
+    // Owned by GTK; both are cleared when the window is destroyed.
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    GObjectPtr<WebKitUserContentManager> content;
+    std::unique_ptr<CommandBridge> bridge;
+    // The content size the window was last given, and the page's zoom with
+    // it: the configured size at zoom 1 where the window fits its monitor.
+    PhysicalSize fitted{0, 0};
+    double zoom = 1;
+};
+
+}  // namespace solitaire::gtk

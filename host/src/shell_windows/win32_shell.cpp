@@ -13,7 +13,9 @@
 #include "com_callback.h"
 #include "fatal.h"
 #include "guarded_answer.h"
+#include "hang_watch.h"
 #include "log.h"
+#include "stop_notice.h"
 #include "wide_text.h"
 #include "window_fit.h"
 
@@ -147,6 +149,48 @@ const char* failureText(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     }
 }
 
+// WebView2.idl, COREWEBVIEW2_PROCESS_FAILED_REASON.
+const char* reasonText(COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+    switch (reason) {
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE: return "it stopped responding";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED: return "it was terminated";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED: return "it crashed";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED: return "it could not be started";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY: return "it ran out of memory";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_NORMAL_EXIT: return "it exited normally";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_ABNORMAL_EXIT: return "it exited abnormally";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_INTEGRITY_FAILURE:
+            return "Windows refused a program file in it (code integrity)";
+        default: return "unexpectedly";
+    }
+}
+
+// What failed, for the player's message and the log: the kind, and where the
+// runtime gives them (ICoreWebView2ProcessFailedEventArgs2), the reason, the
+// exit code and the runtime's name for the process.
+std::string failureDescription(ICoreWebView2ProcessFailedEventArgs* args, COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    std::string text = failureText(kind);
+    ComPtr<ICoreWebView2ProcessFailedEventArgs2> details;
+    if (FAILED(args->QueryInterface(IID_ICoreWebView2ProcessFailedEventArgs2, reinterpret_cast<void**>(details.put()))) ||
+        !details) {
+        return text;
+    }
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
+    int exitCode = 0;
+    const bool hasReason = SUCCEEDED(details->get_Reason(&reason));
+    const bool hasCode = SUCCEEDED(details->get_ExitCode(&exitCode));
+    CoTaskString description;
+    const std::string name = SUCCEEDED(details->get_ProcessDescription(description.put())) ? description.utf8() : "";
+    std::vector<std::string> parts;
+    if (hasReason) parts.emplace_back(reasonText(reason));
+    if (hasCode) parts.push_back("exit code " + std::to_string(exitCode));
+    if (!name.empty()) parts.push_back("process " + name);
+    if (parts.empty()) return text;
+    text += " (";
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : ", ") + parts[i];
+    return text + ")";
+}
+
 MonitorInfo monitorInfo(HMONITOR monitor) {
     MONITORINFOEXW info{};
     info.cbSize = sizeof info;
@@ -162,6 +206,22 @@ MonitorInfo monitorInfo(HMONITOR monitor) {
         .size = {area.right - area.left, area.bottom - area.top},
         .scaleFactor = static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI,
     };
+}
+
+// Back and forward lead to an earlier page of this window: after a page was
+// loaded afresh that is the lost game, or the blank page before the first.
+// Mouse buttons 4 and 5 go there and no setting turns them off
+// (WebView2Feedback #1045, #758); the navigation tells its kind
+// (WebView2.idl, ICoreWebView2NavigationStartingEventArgs3::NavigationKind).
+bool goesThroughHistory(ICoreWebView2NavigationStartingEventArgs* args) {
+    ComPtr<ICoreWebView2NavigationStartingEventArgs3> withKind;
+    if (FAILED(args->QueryInterface(IID_ICoreWebView2NavigationStartingEventArgs3,
+                                    reinterpret_cast<void**>(withKind.put()))) ||
+        !withKind) {
+        return false;
+    }
+    COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+    return SUCCEEDED(withKind->get_NavigationKind(&kind)) && kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD;
 }
 
 BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM all) {
@@ -199,6 +259,10 @@ struct Win32Shell::Window {
     // The fit changed while the window was maximised or minimised, where it
     // keeps its size: it is sized anew when restored.
     bool refitOnRestore = false;
+    // Reports of the page not responding, until it is given up on.
+    HangWatch hang;
+    // What the controller was last told of IsVisible.
+    bool webViewShown = true;
 
     ~Window() {
         if (icon != nullptr) DestroyIcon(icon);
@@ -242,6 +306,14 @@ struct Win32Shell::Window {
         RECT outer{};
         GetWindowRect(hwnd, &outer);
         fit(GetDpiForWindow(hwnd), POINT{outer.left, outer.top}, MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+    }
+
+    // A minimised window hides its web view, which then stops drawing (the
+    // page's animations among it) until the window is restored: WebView2.idl,
+    // IsVisible, asks a host to set it false when the window is minimised.
+    void showWebView(bool visible) {
+        if (!controller || visible == webViewShown) return;
+        if (SUCCEEDED(controller->put_IsVisible(visible ? TRUE : FALSE))) webViewShown = visible;
     }
 
     // The web view's bounds and zoom for the window as it is: the whole
@@ -332,13 +404,31 @@ Result<int> Win32Shell::run(AppBuilder builder, AppContext context) {
 
     if (startFailure_) {
         // After the loop, with no window left: the box is the only thing
-        // the player sees of this start.
-        const std::wstring text = toWide(*startFailure_);
-        const std::wstring title = toWide(context_->config.identity.productName);
-        MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        // the player sees of this start. Once the window was seen, the
+        // player also learns that the game in it is lost.
+        if (shown_) {
+            showStopNotice(*startFailure_);
+        } else {
+            showMessage(*startFailure_);
+        }
         return fail(*startFailure_);
     }
+    // A program started from a desktop menu has no standard error: what
+    // ends it after its window was shown is told in a box, which the
+    // program waits on before it ends with 101.
+    if (failureStatus_) showStopNotice(failureMessage_);
     return failureStatus_.value_or(status);
+}
+
+void Win32Shell::showMessage(std::string_view text) const {
+    const std::wstring body = toWide(text);
+    const std::wstring title = toWide(context_->config.identity.productName);
+    MessageBoxW(nullptr, body.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+void Win32Shell::showStopNotice(std::string_view whatFailed) const {
+    const StopNotice notice = stopNotice(context_->config.identity.productName, whatFailed);
+    showMessage(notice.headline + "\n\n" + notice.details);
 }
 
 Result<void> Win32Shell::registerWindowClass() {
@@ -444,6 +534,7 @@ Result<void> Win32Shell::createWindow(const WindowConfig& config) {
                          : config.focusOnCreate ? SW_SHOWNORMAL
                                                 : SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd);
+        shown_ = true;
     }
     createWebView(win);
     return {};
@@ -493,7 +584,10 @@ void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Cont
     // anew; either way the new controller gets the window's zoom.
     win.readTextScale();
     win.refit();
-    controller->put_IsVisible(TRUE);
+    // Said at once, not left to the default: a window minimised while its
+    // web view was made keeps it hidden.
+    win.webViewShown = IsIconic(win.hwnd) == FALSE;
+    controller->put_IsVisible(win.webViewShown ? TRUE : FALSE);
     applySettings(win);
     addHandlers(win);
     const std::wstring home = toWide(appUrl(win.config.url, context_->pageOrigin));
@@ -587,6 +681,9 @@ void Win32Shell::addHandlers(Window& win) {
         const std::string url = uri.utf8();
         if (!isAppNavigation(url, context_->pageOrigin)) {
             logWarn([&] { return "navigation refused: " + url; });
+            args->put_Cancel(TRUE);
+        } else if (goesThroughHistory(args)) {
+            logWarn([&] { return "history navigation refused: " + url; });
             args->put_Cancel(TRUE);
         }
         return S_OK;
@@ -699,27 +796,54 @@ void Win32Shell::onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArg
     COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
     args->get_ProcessFailedKind(&kind);
     const bool browserLost = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
-    const bool pageLost = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
-                          kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
+    const bool pageLost = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
+    const std::string what = failureDescription(args, kind);
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+        onPageUnresponsive(win);
+        return;
+    }
     if (!browserLost && !pageLost) {
         // Helper processes (GPU, utilities) are started again by the web view itself.
-        logWarn([&] { return std::string("the web view reported: ") + failureText(kind); });
+        logWarn([&] { return "the web view reported: " + what; });
         return;
     }
     if (win.hwnd == nullptr || failureStatus_ || startFailure_) return;
+    // Only a process that really ended counts against the budget.
     if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
-        endWithFailure(webProcessRestarts_.exhaustedMessage(failureText(kind)));
+        endWithFailure(webProcessRestarts_.exhaustedMessage(what));
         return;
     }
-    logWarn([&] { return std::string("the web view failed (") + failureText(kind) + "); loading the page afresh"; });
+    logWarn([&] { return "the web view failed (" + what + "); loading the page afresh"; });
+    win.hang.reset();
     if (browserLost) {
         // Every web view of the environment went with it: they are made
         // again in a new environment, once this event has returned.
         PostMessageW(win.hwnd, kRecreateMessage, 0, 0);
         return;
     }
+    loadHome(win);
+}
+
+// A hung page is waited for (see hang_watch.h); one that stays hung is
+// loaded afresh, as WebView2.idl suggests for a renderer that keeps being
+// reported unresponsive ("reload the page, or navigate away"). Navigating
+// replaces the hung document; its process did not end, so the restart
+// budget is left alone, and a page that hangs again gets the same wait.
+void Win32Shell::onPageUnresponsive(Window& win) {
+    if (win.hwnd == nullptr || !win.view || failureStatus_ || startFailure_) return;
+    if (!win.hang.report(HangWatch::Clock::now())) {
+        logDebug("the page is not responding; waiting for it");
+        return;
+    }
+    logWarn("the page stopped responding for good; loading it afresh");
+    loadHome(win);
+}
+
+void Win32Shell::loadHome(Window& win) {
     const std::wstring home = toWide(appUrl(win.config.url, context_->pageOrigin));
-    win.view->Navigate(home.c_str());
+    if (const HRESULT navigated = win.view->Navigate(home.c_str()); FAILED(navigated)) {
+        endWithFailure("the game's page could not be loaded again (" + hresultText(navigated) + ")");
+    }
 }
 
 LRESULT CALLBACK Win32Shell::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -742,6 +866,7 @@ LRESULT Win32Shell::onMessage(Window& win, UINT message, WPARAM wParam, LPARAM l
     HWND hwnd = win.hwnd;
     switch (message) {
         case WM_SIZE:
+            win.showWebView(wParam != SIZE_MINIMIZED);
             if (wParam == SIZE_RESTORED && std::exchange(win.refitOnRestore, false)) {
                 win.refit();
             } else if (wParam != SIZE_MINIMIZED) {
@@ -846,6 +971,7 @@ void Win32Shell::endWithFailure(std::string_view message) {
     reportFatal(message);
     if (failureStatus_ || startFailure_) return;
     failureStatus_ = kFatalExitStatus;
+    failureMessage_ = message;
     endLoop();
 }
 

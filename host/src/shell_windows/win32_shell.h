@@ -72,6 +72,9 @@ private:
     void onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
     void onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args);
     void onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArgs* args);
+    void onPageUnresponsive(Window& win);
+    // The window's page afresh: a new game.
+    void loadHome(Window& win);
 
     LRESULT onMessage(Window& win, UINT message, WPARAM wParam, LPARAM lParam);
     void onDestroyed(Window& win);
@@ -80,9 +83,14 @@ private:
     // The web view could not be had at all: the loop ends, and run() shows
     // the player `message` and returns it as its error.
     void failToStart(std::string message);
-    // Ends the loop with status 101 after `message` went to standard error.
+    // Ends the loop with status 101 after `message` went to standard error;
+    // run() then shows it to the player.
     void endWithFailure(std::string_view message);
     void endLoop();
+    // A message box that the program waits on: `text` as it is, or, once
+    // the window was seen, as the notice that the game had to stop.
+    void showMessage(std::string_view text) const;
+    void showStopNotice(std::string_view whatFailed) const;
 
     Window* find(std::string_view label) const;
 
@@ -95,6 +103,8 @@ private:
     bool activated_ = false;
     std::optional<std::string> startFailure_;
     std::optional<int> failureStatus_;
+    std::string failureMessage_;  // why failureStatus_ was set
+    bool shown_ = false;          // a window was shown to the player
     RestartBudget webProcessRestarts_;
 };
 

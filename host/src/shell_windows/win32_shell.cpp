@@ -5,16 +5,19 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
 #include "app_scheme.h"
 #include "bridge_message.h"
 #include "com_callback.h"
+#include "delayed_call.h"
 #include "fatal.h"
 #include "guarded_answer.h"
 #include "hang_watch.h"
 #include "log.h"
+#include "start_failure.h"
 #include "stop_notice.h"
 #include "wide_text.h"
 #include "window_fit.h"
@@ -32,23 +35,26 @@ constexpr UINT kRecreateMessage = WM_APP + 2;
 // The resource id of the program's icon group.
 constexpr WORD kIconResource = 32512;
 
-constexpr const char* kRuntimeMissing =
-    "The Microsoft Edge WebView2 Runtime is not installed, and the game needs it to show its window. "
-    "Get the Evergreen Runtime from https://developer.microsoft.com/microsoft-edge/webview2/ "
-    "and start the game again.";
+// Creating the web view is tried this many times before the game gives up:
+// the user data folder can still be held by a browser process that is
+// shutting down (0x800700AA, WebView2Feedback #2065, #2446), and WebView2.idl
+// (CreateCoreWebView2Controller) asks an app to retry a failed creation. The
+// waits double from the first: 0.5 + 1 + 2 + 4 s, time enough for a browser
+// process to exit, short enough for a player still looking at the window.
+constexpr int kCreationAttempts = 5;
+constexpr std::chrono::milliseconds kFirstRetryDelay{500};
+// How long a lost browser process is given to report its exit before a new
+// environment is asked for anyway (a busy folder is then retried as above).
+constexpr std::chrono::milliseconds kBrowserExitWait{3000};
 
-std::string webViewFailed(std::string_view what, HRESULT result) {
-    return "The game's web view (Microsoft Edge WebView2) could not be started: " + std::string(what) +
-           " failed with " + hresultText(result) +
-           ". Installing or repairing the Evergreen WebView2 Runtime from "
-           "https://developer.microsoft.com/microsoft-edge/webview2/ may help.";
-}
-
-// A runtime that is not there answers "file not found", or "path not found"
-// where a runtime folder is configured (by policy or environment) but missing.
-bool runtimeMissing(HRESULT result) {
-    return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
-           result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+// Whether a failed creation may be tried again. A controller: unless the
+// runtime says the options clash with a running browser process, which a
+// retry cannot change (WebView2.idl, CreateCoreWebView2Controller: "retry
+// ... unless the error code is HRESULT_FROM_WIN32(ERROR_INVALID_STATE)").
+// An environment: only a user data folder still in use.
+bool worthRetrying(HRESULT result, bool ofController) {
+    if (ofController) return result != HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    return busyFolder(result);
 }
 
 DWORD windowStyle(const WindowConfig& config) {
@@ -263,6 +269,8 @@ struct Win32Shell::Window {
     HangWatch hang;
     // What the controller was last told of IsVisible.
     bool webViewShown = true;
+    // Asked to close: from here on, a web view still being made is not wanted.
+    bool closing = false;
 
     ~Window() {
         if (icon != nullptr) DestroyIcon(icon);
@@ -463,27 +471,114 @@ Result<void> Win32Shell::startEnvironment() {
     // No options: the runtime's defaults are the game's.
     const HRESULT started =
         CreateCoreWebView2EnvironmentWithOptions(nullptr, userDataFolder_.c_str(), nullptr, handler.get());
-    if (runtimeMissing(started)) return fail(kRuntimeMissing);
-    if (FAILED(started)) return fail(webViewFailed("creating its environment", started));
+    if (FAILED(started) && !retryCreation(started, false)) {
+        return fail(startFailureMessage(started, "creating its environment", userDataFolder_));
+    }
     return {};
+}
+
+bool Win32Shell::retryCreation(HRESULT result, bool ofController) {
+    if (!worthRetrying(result, ofController) || failedAttempts_ + 1 >= kCreationAttempts) return false;
+    if (retryPending_) return true;  // another window's failure asked for it already
+    const auto delay = kFirstRetryDelay * (1 << failedAttempts_);
+    ++failedAttempts_;
+    logWarn([&] {
+        return std::string(ofController ? "the web view" : "its environment") + " could not be created (" +
+               hresultText(result) + "); trying again in " + std::to_string(delay.count()) + " ms";
+    });
+    // WebView2.idl, CreateCoreWebView2Controller: a retry starts from a new
+    // environment, since the old one's runtime may have gone.
+    environment_.reset();
+    retryPending_ = callLater(delay, [this] {
+        retryPending_ = false;
+        if (!startFailure_ && !failureStatus_) startAgain();
+    });
+    return retryPending_;
+}
+
+void Win32Shell::startAgain() {
+    if (auto started = startEnvironment(); !started) failToStart(started.error().message);
 }
 
 void Win32Shell::onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* environment) {
     if (startFailure_ || failureStatus_) return;
-    if (runtimeMissing(result)) return failToStart(kRuntimeMissing);
-    if (FAILED(result) || environment == nullptr) {
-        return failToStart(webViewFailed("creating its environment", FAILED(result) ? result : E_POINTER));
+    const HRESULT failed = FAILED(result) ? result : environment == nullptr ? E_POINTER : S_OK;
+    if (FAILED(failed)) {
+        if (!retryCreation(failed, false)) {
+            failToStart(startFailureMessage(failed, "creating its environment", userDataFolder_));
+        }
+        return;
     }
     environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
+    watchBrowserProcess();
     if (!activated_) {
         // The loop is ready: the configured windows, then the setup hook.
         activated_ = true;
         completeStartup(*this, *this, builder_);
         return;
     }
-    // A fresh environment after the browser process was lost.
+    // A fresh environment after the browser process was lost, or after a
+    // web view could not be created.
     for (const auto& win : windows_) {
-        if (win->hwnd != nullptr) createWebView(*win);
+        if (win->hwnd != nullptr && !win->controller) createWebView(*win);
+    }
+}
+
+// The user data folder of a lost browser process is released only once it
+// has exited, which ICoreWebView2Environment5's BrowserProcessExited tells;
+// it may come before or after ProcessFailed ("the order is not guaranteed").
+void Win32Shell::watchBrowserProcess() {
+    browserExited_ = false;
+    auto environment5 = environment_.as<ICoreWebView2Environment5>(IID_ICoreWebView2Environment5);
+    canAwaitBrowserExit_ = static_cast<bool>(environment5);
+    if (!environment5) return;
+    using Exited = Callback<ICoreWebView2BrowserProcessExitedEventHandler, ICoreWebView2Environment*,
+                            ICoreWebView2BrowserProcessExitedEventArgs*>;
+    ICoreWebView2Environment* watched = environment_.get();
+    EventRegistrationToken token{};
+    environment5->add_BrowserProcessExited(
+        Exited::make(IID_ICoreWebView2BrowserProcessExitedEventHandler,
+                     [this, watched](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+                         onBrowserProcessExited(watched);
+                         return S_OK;
+                     })
+            .get(),
+        &token);
+}
+
+void Win32Shell::onBrowserProcessExited(ICoreWebView2Environment* environment) {
+    if (environment == environment_.get()) {
+        browserExited_ = true;  // before its ProcessFailed
+        return;
+    }
+    if (!awaitingBrowserExit_ || environment != lostEnvironment_.get()) return;
+    awaitingBrowserExit_ = false;
+    lostEnvironment_.reset();
+    if (!startFailure_ && !failureStatus_) startAgain();
+}
+
+// Every web view of the lost environment is gone; one new environment makes
+// them again, once the old browser process has let go of the folder.
+void Win32Shell::replaceEnvironment() {
+    lostEnvironment_ = std::move(environment_);
+    if (!canAwaitBrowserExit_ || browserExited_) {
+        lostEnvironment_.reset();
+        startAgain();
+        return;
+    }
+    awaitingBrowserExit_ = true;
+    ICoreWebView2Environment* lost = lostEnvironment_.get();
+    const bool timed = callLater(kBrowserExitWait, [this, lost] {
+        if (!awaitingBrowserExit_ || lostEnvironment_.get() != lost) return;
+        logWarn("the lost browser process did not report its exit; starting a new one anyway");
+        awaitingBrowserExit_ = false;
+        lostEnvironment_.reset();
+        if (!startFailure_ && !failureStatus_) startAgain();
+    });
+    if (!timed) {
+        awaitingBrowserExit_ = false;
+        lostEnvironment_.reset();
+        startAgain();
     }
 }
 
@@ -549,23 +644,30 @@ void Win32Shell::createWebView(Window& win) {
                                      onWebViewCreated(*target, result, controller);
                                      return S_OK;
                                  });
+    if (!environment_) return;  // a new one is on its way, and makes this web view
     const HRESULT started = environment_->CreateCoreWebView2Controller(win.hwnd, handler.get());
-    if (FAILED(started)) failToStart(webViewFailed("creating the web view", started));
+    if (FAILED(started)) webViewFailed(started);
+}
+
+void Win32Shell::webViewFailed(HRESULT result) {
+    if (!retryCreation(result, true)) failToStart(startFailureMessage(result, "creating the web view", userDataFolder_));
 }
 
 void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Controller* controller) {
     if (startFailure_ || failureStatus_) return;
-    if (win.hwnd == nullptr) {
-        // The window went while its web view was being made.
+    if (win.hwnd == nullptr || win.closing) {
+        // The window went, or is going, while its web view was made: the
+        // creation then ends with E_ABORT, before DestroyWindow returns
+        // (WebView2.idl, CreateCoreWebView2Controller; WebView2Feedback
+        // #3837). The player closed it; nothing failed.
         if (controller != nullptr) controller->Close();
         return;
     }
-    if (FAILED(result) || controller == nullptr) {
-        return failToStart(webViewFailed("creating the web view", FAILED(result) ? result : E_POINTER));
-    }
+    if (FAILED(result) || controller == nullptr) return webViewFailed(FAILED(result) ? result : E_POINTER);
+    failedAttempts_ = 0;
     win.controller = ComPtr<ICoreWebView2Controller>::retain(controller);
     if (FAILED(controller->get_CoreWebView2(win.view.put())) || !win.view) {
-        return failToStart(webViewFailed("reaching the web view", E_NOINTERFACE));
+        return failToStart(startFailureMessage(E_NOINTERFACE, "reaching the web view", userDataFolder_));
     }
     if (win.config.backgroundColor) {
         // Until the page draws, the view shows this rather than white. The
@@ -592,7 +694,7 @@ void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Cont
     addHandlers(win);
     const std::wstring home = toWide(appUrl(win.config.url, context_->pageOrigin));
     if (const HRESULT navigated = win.view->Navigate(home.c_str()); FAILED(navigated)) {
-        failToStart(webViewFailed("opening the game's page", navigated));
+        failToStart(startFailureMessage(navigated, "opening the game's page", userDataFolder_));
         return;
     }
     if (GetFocus() == win.hwnd) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
@@ -928,16 +1030,18 @@ LRESULT Win32Shell::onMessage(Window& win, UINT message, WPARAM wParam, LPARAM l
             if (win.controller) win.controller->Close();
             win.controller.reset();
             // One new environment for every window that lost its web view.
-            if (environment_) {
-                environment_.reset();
-                if (auto started = startEnvironment(); !started) failToStart(started.error().message);
-            }
+            if (environment_) replaceEnvironment();
             return 0;
         case kEndMessage:
             for (const auto& each : windows_) {
-                if (each->hwnd != nullptr) DestroyWindow(each->hwnd);
+                if (each->hwnd == nullptr) continue;
+                each->closing = true;
+                DestroyWindow(each->hwnd);
             }
             return 0;
+        case WM_CLOSE:
+            win.closing = true;
+            break;
         case WM_DESTROY:
             onDestroyed(win);
             return 0;

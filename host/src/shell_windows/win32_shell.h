@@ -61,7 +61,18 @@ private:
     // was lost).
     Result<void> startEnvironment();
     void onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* environment);
+    // Asks for a new environment after a wait, when `result` of creating an
+    // environment or a controller may pass; false when it is final.
+    bool retryCreation(HRESULT result, bool ofController);
+    // startEnvironment(), or the end of the game where it cannot.
+    void startAgain();
+    void watchBrowserProcess();
+    void onBrowserProcessExited(ICoreWebView2Environment* environment);
+    // After the browser process was lost: a new environment, once the old
+    // process has exited.
+    void replaceEnvironment();
     void createWebView(Window& win);
+    void webViewFailed(HRESULT result);
     void onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Controller* controller);
     // What the page may and may not do, then the handlers of its requests,
     // navigations, messages and failures.
@@ -99,6 +110,15 @@ private:
     AppBuilder builder_;
     std::wstring userDataFolder_;
     ComPtr<ICoreWebView2Environment> environment_;
+    // Creation attempts that failed in a row, and whether a retry waits.
+    int failedAttempts_ = 0;
+    bool retryPending_ = false;
+    // The environment of a lost browser process, kept until the process has
+    // exited (ICoreWebView2Environment5, BrowserProcessExited).
+    ComPtr<ICoreWebView2Environment> lostEnvironment_;
+    bool canAwaitBrowserExit_ = false;
+    bool browserExited_ = false;  // the current environment's process, early
+    bool awaitingBrowserExit_ = false;
     std::vector<std::unique_ptr<Window>> windows_;
     bool activated_ = false;
     std::optional<std::string> startFailure_;

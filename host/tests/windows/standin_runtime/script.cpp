@@ -5,6 +5,7 @@
 
 #include "controller.h"
 #include "dispatcher.h"
+#include "environment.h"
 #include "event_args.h"
 #include "log.h"
 #include "settings.h"
@@ -20,6 +21,8 @@ constexpr UINT kReactionTimeout = 20'000;
 // handled: under Wine's X11 driver, the X server's answers to a move or a
 // resize come back as events some milliseconds later.
 constexpr UINT kSettleTime = 300;
+// How long a lost browser process takes to exit after its ProcessFailed.
+constexpr UINT kBrowserExitTime = 200;
 
 std::deque<std::string> readScript() {
     std::deque<std::string> lines;
@@ -385,9 +388,18 @@ void Script::processFailed(const std::string& line) {
     ComRef<ICoreWebView2ProcessFailedEventArgs2> args =
         ProcessFailedArgs::create(found->kind, reason, exitCode, std::wstring());
     await(Awaiting::Navigation, {"process-failed", "kind=" + kind}, kReactionTimeout);
+    const bool browserLost = found->kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    const int environment = controller()->environment();
+    // A lost browser process holds the user data folder until it has exited.
+    if (browserLost) holdUserDataFolder(true);
     // Held: the shell may release its controller, and with it the web view, in its handler.
     ComRef<ICoreWebView2_4> view(webView()->get());
     WebView::from(view.get()).raiseProcessFailed(reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
+    if (!browserLost) return;
+    startTimer(kBrowserExitTime, [environment] {
+        holdUserDataFolder(false);
+        if (Environment* lost = Environment::find(environment)) lost->raiseBrowserProcessExited();
+    });
 }
 
 // The runtime's reports of a hung page: every INTERVAL instead of every few

@@ -42,7 +42,10 @@
 //                          Navigate, of this web view or a new one:
 //                            process-failed kind= navigated=URL environment=N
 //                          or "process-failed kind= timeout=1"; if the program
-//                          ends instead, the log simply ends.
+//                          ends instead, the log simply ends. A lost browser
+//                          process holds the user data folder (environment.h)
+//                          for 200 ms, then its environment raises
+//                          BrowserProcessExited: browser-process-exited environment=N
 //   unresponsive COUNT INTERVAL
 //                          up to COUNT render-process-unresponsive reports,
 //                          INTERVAL milliseconds apart (the runtime's "every

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cwchar>
 #include <utility>
 
 #include "app_scheme.h"
@@ -91,6 +92,30 @@ void coverWorkArea(HWND hwnd, MINMAXINFO& info) {
     info.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
     info.ptMaxTrackSize.x = std::max(info.ptMaxTrackSize.x, info.ptMaxSize.x);
     info.ptMaxTrackSize.y = std::max(info.ptMaxTrackSize.y, info.ptMaxSize.y);
+}
+
+// A window's RGBA background as the web view takes it: opaque or fully
+// transparent only (WebView2.idl, DefaultBackgroundColor).
+COREWEBVIEW2_COLOR webViewColor(unsigned rgba) {
+    return COREWEBVIEW2_COLOR{static_cast<BYTE>((rgba & 0xff) != 0 ? 255 : 0), static_cast<BYTE>((rgba >> 24) & 0xff),
+                              static_cast<BYTE>((rgba >> 16) & 0xff), static_cast<BYTE>((rgba >> 8) & 0xff)};
+}
+
+// The web views' first frame in the page's colour instead of white.
+// WebView2.idl, DefaultBackgroundColor: a colour set through the API "can
+// still leave the app with a white flicker"; the environment variable
+// WEBVIEW2_DEFAULT_BACKGROUND_COLOR, read as the browser process starts,
+// does not. Its value is hexadecimal AARRGGBB. It is one for the process,
+// so the first window that names a background gives it.
+void setDefaultBackground(const std::vector<WindowConfig>& windows) {
+    for (const WindowConfig& config : windows) {
+        if (!config.backgroundColor) continue;
+        const COREWEBVIEW2_COLOR color = webViewColor(*config.backgroundColor);
+        wchar_t value[16];
+        swprintf(value, 16, L"%02X%02X%02X%02X", color.A, color.R, color.G, color.B);
+        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", value);
+        return;
+    }
 }
 
 // The window icon from the context's 32 x 32 RGBA pixels.
@@ -393,6 +418,7 @@ Result<int> Win32Shell::run(AppBuilder builder, AppContext context) {
     if (!folder) return fail(folder.error());
     userDataFolder_ = std::move(*folder);
 
+    setDefaultBackground(context_->config.windows);
     // Failing here, no loop runs: nothing may be posted to end it, or the
     // message box below would take that as its own end and close unseen.
     if (auto started = startEnvironment(); !started) startFailure_ = started.error().message;
@@ -670,15 +696,10 @@ void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Cont
         return failToStart(startFailureMessage(E_NOINTERFACE, "reaching the web view", userDataFolder_));
     }
     if (win.config.backgroundColor) {
-        // Until the page draws, the view shows this rather than white. The
-        // web view takes opaque or fully transparent colours only.
+        // Until the page draws, the view shows this rather than white: also
+        // for a window whose colour is not the one of setDefaultBackground.
         if (auto controller2 = win.controller.as<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
-            const unsigned rgba = *win.config.backgroundColor;
-            const COREWEBVIEW2_COLOR color{static_cast<BYTE>((rgba & 0xff) != 0 ? 255 : 0),
-                                           static_cast<BYTE>((rgba >> 24) & 0xff),
-                                           static_cast<BYTE>((rgba >> 16) & 0xff),
-                                           static_cast<BYTE>((rgba >> 8) & 0xff)};
-            controller2->put_DefaultBackgroundColor(color);
+            controller2->put_DefaultBackgroundColor(webViewColor(*win.config.backgroundColor));
         }
     }
     addScaleHandler(win);

@@ -74,6 +74,10 @@
 //   wait MILLISECONDS      nothing, for that long: wait
 //   close                  posts WM_CLOSE to the shell's window: close
 //
+// Besides the commands: each new controller logs the colour it starts with,
+// white or WEBVIEW2_DEFAULT_BACKGROUND_COLOR's (controller.h):
+//   controller-created default-background=#RRGGBBAA
+//
 // When the last command is done: "script-end".
 #pragma once
 

@@ -216,10 +216,8 @@ std::string failureDescription(ICoreWebView2ProcessFailedEventArgs* args, COREWE
     if (hasReason) parts.emplace_back(reasonText(reason));
     if (hasCode) parts.push_back("exit code " + std::to_string(exitCode));
     if (!name.empty()) parts.push_back("process " + name);
-    if (parts.empty()) return text;
-    text += " (";
-    for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : ", ") + parts[i];
-    return text + ")";
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? ": " : ", ") + parts[i];
+    return text;
 }
 
 MonitorInfo monitorInfo(HMONITOR monitor) {

@@ -45,5 +45,28 @@ TEST_F(GivesUp, FourCrashesWithinAMinuteAreToldInABoxThenStatus101) {
     EXPECT_EQ(run.standardError.rfind("solitaire: ", 0), 0u) << run.standardError;
 }
 
+// The browser process is lost and its replacement never gets the user data
+// folder (busy through every retry): the window was seen, so the box says
+// the game had to stop, and why.
+TEST_F(GivesUp, AWebViewThatCannotBeMadeAgainIsToldInABoxThenStatus101) {
+    MessageBoxSeen box;
+    GameOptions options;
+    std::wstring results = L"0x0";  // the first environment is made
+    for (int call = 0; call < 10; ++call) results += L",0x800700AA";
+    options.environment = {{L"STANDIN_WEBVIEW2_ENVIRONMENT_RESULTS", results}};
+    options.script = {"process-failed browser-process-exited", "close"};
+    options.whileRunning = [&](ChildProcess& game) { box = answerMessageBox(game); };
+    const GameRun run = runGame(options);
+
+    ASSERT_TRUE(box.found) << "no message box\n" << run.describe();
+    EXPECT_TRUE(box.waitedForTheAnswer) << "the program ended without waiting for the player";
+    const std::string text = utf8(box.text);
+    for (const char* expected : {"had to stop", "is in use by another program", "The game in progress is lost"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << "missing \"" << expected << "\" in:\n" << text;
+    }
+    ASSERT_TRUE(run.exitStatus) << run.describe();
+    EXPECT_EQ(*run.exitStatus, 101u) << run.describe();
+}
+
 }  // namespace
 }  // namespace shell_tests

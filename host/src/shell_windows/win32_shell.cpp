@@ -5,15 +5,21 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cwchar>
 #include <utility>
 
 #include "app_scheme.h"
 #include "bridge_message.h"
 #include "com_callback.h"
+#include "delayed_call.h"
 #include "fatal.h"
 #include "guarded_answer.h"
+#include "hang_watch.h"
 #include "log.h"
+#include "start_failure.h"
+#include "stop_notice.h"
 #include "wide_text.h"
 #include "window_fit.h"
 
@@ -30,23 +36,26 @@ constexpr UINT kRecreateMessage = WM_APP + 2;
 // The resource id of the program's icon group.
 constexpr WORD kIconResource = 32512;
 
-constexpr const char* kRuntimeMissing =
-    "The Microsoft Edge WebView2 Runtime is not installed, and the game needs it to show its window. "
-    "Get the Evergreen Runtime from https://developer.microsoft.com/microsoft-edge/webview2/ "
-    "and start the game again.";
+// Creating the web view is tried this many times before the game gives up:
+// the user data folder can still be held by a browser process that is
+// shutting down (0x800700AA, WebView2Feedback #2065, #2446), and WebView2.idl
+// (CreateCoreWebView2Controller) asks an app to retry a failed creation. The
+// waits double from the first: 0.5 + 1 + 2 + 4 s, time enough for a browser
+// process to exit, short enough for a player still looking at the window.
+constexpr int kCreationAttempts = 5;
+constexpr std::chrono::milliseconds kFirstRetryDelay{500};
+// How long a lost browser process is given to report its exit before a new
+// environment is asked for anyway (a busy folder is then retried as above).
+constexpr std::chrono::milliseconds kBrowserExitWait{3000};
 
-std::string webViewFailed(std::string_view what, HRESULT result) {
-    return "The game's web view (Microsoft Edge WebView2) could not be started: " + std::string(what) +
-           " failed with " + hresultText(result) +
-           ". Installing or repairing the Evergreen WebView2 Runtime from "
-           "https://developer.microsoft.com/microsoft-edge/webview2/ may help.";
-}
-
-// A runtime that is not there answers "file not found", or "path not found"
-// where a runtime folder is configured (by policy or environment) but missing.
-bool runtimeMissing(HRESULT result) {
-    return result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
-           result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+// Whether a failed creation may be tried again. A controller: unless the
+// runtime says the options clash with a running browser process, which a
+// retry cannot change (WebView2.idl, CreateCoreWebView2Controller: "retry
+// ... unless the error code is HRESULT_FROM_WIN32(ERROR_INVALID_STATE)").
+// An environment: only a user data folder still in use.
+bool worthRetrying(HRESULT result, bool ofController) {
+    if (ofController) return result != HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    return busyFolder(result);
 }
 
 DWORD windowStyle(const WindowConfig& config) {
@@ -83,6 +92,30 @@ void coverWorkArea(HWND hwnd, MINMAXINFO& info) {
     info.ptMaxSize = POINT{work.right - work.left, work.bottom - work.top};
     info.ptMaxTrackSize.x = std::max(info.ptMaxTrackSize.x, info.ptMaxSize.x);
     info.ptMaxTrackSize.y = std::max(info.ptMaxTrackSize.y, info.ptMaxSize.y);
+}
+
+// A window's RGBA background as the web view takes it: opaque or fully
+// transparent only (WebView2.idl, DefaultBackgroundColor).
+COREWEBVIEW2_COLOR webViewColor(unsigned rgba) {
+    return COREWEBVIEW2_COLOR{static_cast<BYTE>((rgba & 0xff) != 0 ? 255 : 0), static_cast<BYTE>((rgba >> 24) & 0xff),
+                              static_cast<BYTE>((rgba >> 16) & 0xff), static_cast<BYTE>((rgba >> 8) & 0xff)};
+}
+
+// The web views' first frame in the page's colour instead of white.
+// WebView2.idl, DefaultBackgroundColor: a colour set through the API "can
+// still leave the app with a white flicker"; the environment variable
+// WEBVIEW2_DEFAULT_BACKGROUND_COLOR, read as the browser process starts,
+// does not. Its value is hexadecimal AARRGGBB. It is one for the process,
+// so the first window that names a background gives it.
+void setDefaultBackground(const std::vector<WindowConfig>& windows) {
+    for (const WindowConfig& config : windows) {
+        if (!config.backgroundColor) continue;
+        const COREWEBVIEW2_COLOR color = webViewColor(*config.backgroundColor);
+        wchar_t value[16];
+        swprintf(value, 16, L"%02X%02X%02X%02X", color.A, color.R, color.G, color.B);
+        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", value);
+        return;
+    }
 }
 
 // The window icon from the context's 32 x 32 RGBA pixels.
@@ -147,6 +180,46 @@ const char* failureText(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     }
 }
 
+// WebView2.idl, COREWEBVIEW2_PROCESS_FAILED_REASON.
+const char* reasonText(COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+    switch (reason) {
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE: return "it stopped responding";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED: return "it was terminated";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED: return "it crashed";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED: return "it could not be started";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY: return "it ran out of memory";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_NORMAL_EXIT: return "it exited normally";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_ABNORMAL_EXIT: return "it exited abnormally";
+        case COREWEBVIEW2_PROCESS_FAILED_REASON_INTEGRITY_FAILURE:
+            return "Windows refused a program file in it (code integrity)";
+        default: return "unexpectedly";
+    }
+}
+
+// What failed, for the player's message and the log: the kind, and where the
+// runtime gives them (ICoreWebView2ProcessFailedEventArgs2), the reason, the
+// exit code and the runtime's name for the process.
+std::string failureDescription(ICoreWebView2ProcessFailedEventArgs* args, COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    std::string text = failureText(kind);
+    ComPtr<ICoreWebView2ProcessFailedEventArgs2> details;
+    if (FAILED(args->QueryInterface(IID_ICoreWebView2ProcessFailedEventArgs2, reinterpret_cast<void**>(details.put()))) ||
+        !details) {
+        return text;
+    }
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
+    int exitCode = 0;
+    const bool hasReason = SUCCEEDED(details->get_Reason(&reason));
+    const bool hasCode = SUCCEEDED(details->get_ExitCode(&exitCode));
+    CoTaskString description;
+    const std::string name = SUCCEEDED(details->get_ProcessDescription(description.put())) ? description.utf8() : "";
+    std::vector<std::string> parts;
+    if (hasReason) parts.emplace_back(reasonText(reason));
+    if (hasCode) parts.push_back("exit code " + std::to_string(exitCode));
+    if (!name.empty()) parts.push_back("process " + name);
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? ": " : ", ") + parts[i];
+    return text;
+}
+
 MonitorInfo monitorInfo(HMONITOR monitor) {
     MONITORINFOEXW info{};
     info.cbSize = sizeof info;
@@ -162,6 +235,22 @@ MonitorInfo monitorInfo(HMONITOR monitor) {
         .size = {area.right - area.left, area.bottom - area.top},
         .scaleFactor = static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI,
     };
+}
+
+// Back and forward lead to an earlier page of this window: after a page was
+// loaded afresh that is the lost game, or the blank page before the first.
+// Mouse buttons 4 and 5 go there and no setting turns them off
+// (WebView2Feedback #1045, #758); the navigation tells its kind
+// (WebView2.idl, ICoreWebView2NavigationStartingEventArgs3::NavigationKind).
+bool goesThroughHistory(ICoreWebView2NavigationStartingEventArgs* args) {
+    ComPtr<ICoreWebView2NavigationStartingEventArgs3> withKind;
+    if (FAILED(args->QueryInterface(IID_ICoreWebView2NavigationStartingEventArgs3,
+                                    reinterpret_cast<void**>(withKind.put()))) ||
+        !withKind) {
+        return false;
+    }
+    COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+    return SUCCEEDED(withKind->get_NavigationKind(&kind)) && kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD;
 }
 
 BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM all) {
@@ -199,6 +288,12 @@ struct Win32Shell::Window {
     // The fit changed while the window was maximised or minimised, where it
     // keeps its size: it is sized anew when restored.
     bool refitOnRestore = false;
+    // Reports of the page not responding, until it is given up on.
+    HangWatch hang;
+    // What the controller was last told of IsVisible.
+    bool webViewShown = true;
+    // Asked to close: from here on, a web view still being made is not wanted.
+    bool closing = false;
 
     ~Window() {
         if (icon != nullptr) DestroyIcon(icon);
@@ -242,6 +337,14 @@ struct Win32Shell::Window {
         RECT outer{};
         GetWindowRect(hwnd, &outer);
         fit(GetDpiForWindow(hwnd), POINT{outer.left, outer.top}, MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST));
+    }
+
+    // A minimised window hides its web view, which then stops drawing (the
+    // page's animations among it) until the window is restored: WebView2.idl,
+    // IsVisible, asks a host to set it false when the window is minimised.
+    void showWebView(bool visible) {
+        if (!controller || visible == webViewShown) return;
+        if (SUCCEEDED(controller->put_IsVisible(visible ? TRUE : FALSE))) webViewShown = visible;
     }
 
     // The web view's bounds and zoom for the window as it is: the whole
@@ -313,6 +416,7 @@ Result<int> Win32Shell::run(AppBuilder builder, AppContext context) {
     if (!folder) return fail(folder.error());
     userDataFolder_ = std::move(*folder);
 
+    setDefaultBackground(context_->config.windows);
     // Failing here, no loop runs: nothing may be posted to end it, or the
     // message box below would take that as its own end and close unseen.
     if (auto started = startEnvironment(); !started) startFailure_ = started.error().message;
@@ -332,13 +436,31 @@ Result<int> Win32Shell::run(AppBuilder builder, AppContext context) {
 
     if (startFailure_) {
         // After the loop, with no window left: the box is the only thing
-        // the player sees of this start.
-        const std::wstring text = toWide(*startFailure_);
-        const std::wstring title = toWide(context_->config.identity.productName);
-        MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        // the player sees of this start. Once the window was seen, the
+        // player also learns that the game in it is lost.
+        if (shown_) {
+            showStopNotice(*startFailure_);
+        } else {
+            showMessage(*startFailure_);
+        }
         return fail(*startFailure_);
     }
+    // A program started from a desktop menu has no standard error: what
+    // ends it after its window was shown is told in a box, which the
+    // program waits on before it ends with 101.
+    if (failureStatus_) showStopNotice(failureMessage_);
     return failureStatus_.value_or(status);
+}
+
+void Win32Shell::showMessage(std::string_view text) const {
+    const std::wstring body = toWide(text);
+    const std::wstring title = toWide(context_->config.identity.productName);
+    MessageBoxW(nullptr, body.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+void Win32Shell::showStopNotice(std::string_view whatFailed) const {
+    const StopNotice notice = stopNotice(context_->config.identity.productName, whatFailed);
+    showMessage(notice.headline + "\n\n" + notice.details);
 }
 
 Result<void> Win32Shell::registerWindowClass() {
@@ -373,27 +495,114 @@ Result<void> Win32Shell::startEnvironment() {
     // No options: the runtime's defaults are the game's.
     const HRESULT started =
         CreateCoreWebView2EnvironmentWithOptions(nullptr, userDataFolder_.c_str(), nullptr, handler.get());
-    if (runtimeMissing(started)) return fail(kRuntimeMissing);
-    if (FAILED(started)) return fail(webViewFailed("creating its environment", started));
+    if (FAILED(started) && !retryCreation(started, false)) {
+        return fail(startFailureMessage(started, "creating its environment", userDataFolder_));
+    }
     return {};
+}
+
+bool Win32Shell::retryCreation(HRESULT result, bool ofController) {
+    if (!worthRetrying(result, ofController) || failedAttempts_ + 1 >= kCreationAttempts) return false;
+    if (retryPending_) return true;  // another window's failure asked for it already
+    const auto delay = kFirstRetryDelay * (1 << failedAttempts_);
+    ++failedAttempts_;
+    logWarn([&] {
+        return std::string(ofController ? "the web view" : "its environment") + " could not be created (" +
+               hresultText(result) + "); trying again in " + std::to_string(delay.count()) + " ms";
+    });
+    // WebView2.idl, CreateCoreWebView2Controller: a retry starts from a new
+    // environment, since the old one's runtime may have gone.
+    environment_.reset();
+    retryPending_ = callLater(delay, [this] {
+        retryPending_ = false;
+        if (!startFailure_ && !failureStatus_) startAgain();
+    });
+    return retryPending_;
+}
+
+void Win32Shell::startAgain() {
+    if (auto started = startEnvironment(); !started) failToStart(started.error().message);
 }
 
 void Win32Shell::onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* environment) {
     if (startFailure_ || failureStatus_) return;
-    if (runtimeMissing(result)) return failToStart(kRuntimeMissing);
-    if (FAILED(result) || environment == nullptr) {
-        return failToStart(webViewFailed("creating its environment", FAILED(result) ? result : E_POINTER));
+    const HRESULT failed = FAILED(result) ? result : environment == nullptr ? E_POINTER : S_OK;
+    if (FAILED(failed)) {
+        if (!retryCreation(failed, false)) {
+            failToStart(startFailureMessage(failed, "creating its environment", userDataFolder_));
+        }
+        return;
     }
     environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
+    watchBrowserProcess();
     if (!activated_) {
         // The loop is ready: the configured windows, then the setup hook.
         activated_ = true;
         completeStartup(*this, *this, builder_);
         return;
     }
-    // A fresh environment after the browser process was lost.
+    // A fresh environment after the browser process was lost, or after a
+    // web view could not be created.
     for (const auto& win : windows_) {
-        if (win->hwnd != nullptr) createWebView(*win);
+        if (win->hwnd != nullptr && !win->controller) createWebView(*win);
+    }
+}
+
+// The user data folder of a lost browser process is released only once it
+// has exited, which ICoreWebView2Environment5's BrowserProcessExited tells;
+// it may come before or after ProcessFailed ("the order is not guaranteed").
+void Win32Shell::watchBrowserProcess() {
+    browserExited_ = false;
+    auto environment5 = environment_.as<ICoreWebView2Environment5>(IID_ICoreWebView2Environment5);
+    canAwaitBrowserExit_ = static_cast<bool>(environment5);
+    if (!environment5) return;
+    using Exited = Callback<ICoreWebView2BrowserProcessExitedEventHandler, ICoreWebView2Environment*,
+                            ICoreWebView2BrowserProcessExitedEventArgs*>;
+    ICoreWebView2Environment* watched = environment_.get();
+    EventRegistrationToken token{};
+    environment5->add_BrowserProcessExited(
+        Exited::make(IID_ICoreWebView2BrowserProcessExitedEventHandler,
+                     [this, watched](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+                         onBrowserProcessExited(watched);
+                         return S_OK;
+                     })
+            .get(),
+        &token);
+}
+
+void Win32Shell::onBrowserProcessExited(ICoreWebView2Environment* environment) {
+    if (environment == environment_.get()) {
+        browserExited_ = true;  // before its ProcessFailed
+        return;
+    }
+    if (!awaitingBrowserExit_ || environment != lostEnvironment_.get()) return;
+    awaitingBrowserExit_ = false;
+    lostEnvironment_.reset();
+    if (!startFailure_ && !failureStatus_) startAgain();
+}
+
+// Every web view of the lost environment is gone; one new environment makes
+// them again, once the old browser process has let go of the folder.
+void Win32Shell::replaceEnvironment() {
+    lostEnvironment_ = std::move(environment_);
+    if (!canAwaitBrowserExit_ || browserExited_) {
+        lostEnvironment_.reset();
+        startAgain();
+        return;
+    }
+    awaitingBrowserExit_ = true;
+    ICoreWebView2Environment* lost = lostEnvironment_.get();
+    const bool timed = callLater(kBrowserExitWait, [this, lost] {
+        if (!awaitingBrowserExit_ || lostEnvironment_.get() != lost) return;
+        logWarn("the lost browser process did not report its exit; starting a new one anyway");
+        awaitingBrowserExit_ = false;
+        lostEnvironment_.reset();
+        if (!startFailure_ && !failureStatus_) startAgain();
+    });
+    if (!timed) {
+        awaitingBrowserExit_ = false;
+        lostEnvironment_.reset();
+        startAgain();
     }
 }
 
@@ -444,6 +653,7 @@ Result<void> Win32Shell::createWindow(const WindowConfig& config) {
                          : config.focusOnCreate ? SW_SHOWNORMAL
                                                 : SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd);
+        shown_ = true;
     }
     createWebView(win);
     return {};
@@ -458,34 +668,36 @@ void Win32Shell::createWebView(Window& win) {
                                      onWebViewCreated(*target, result, controller);
                                      return S_OK;
                                  });
+    if (!environment_) return;  // a new one is on its way, and makes this web view
     const HRESULT started = environment_->CreateCoreWebView2Controller(win.hwnd, handler.get());
-    if (FAILED(started)) failToStart(webViewFailed("creating the web view", started));
+    if (FAILED(started)) webViewFailed(started);
+}
+
+void Win32Shell::webViewFailed(HRESULT result) {
+    if (!retryCreation(result, true)) failToStart(startFailureMessage(result, "creating the web view", userDataFolder_));
 }
 
 void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Controller* controller) {
     if (startFailure_ || failureStatus_) return;
-    if (win.hwnd == nullptr) {
-        // The window went while its web view was being made.
+    if (win.hwnd == nullptr || win.closing) {
+        // The window went, or is going, while its web view was made: the
+        // creation then ends with E_ABORT, before DestroyWindow returns
+        // (WebView2.idl, CreateCoreWebView2Controller; WebView2Feedback
+        // #3837). The player closed it; nothing failed.
         if (controller != nullptr) controller->Close();
         return;
     }
-    if (FAILED(result) || controller == nullptr) {
-        return failToStart(webViewFailed("creating the web view", FAILED(result) ? result : E_POINTER));
-    }
+    if (FAILED(result) || controller == nullptr) return webViewFailed(FAILED(result) ? result : E_POINTER);
+    failedAttempts_ = 0;
     win.controller = ComPtr<ICoreWebView2Controller>::retain(controller);
     if (FAILED(controller->get_CoreWebView2(win.view.put())) || !win.view) {
-        return failToStart(webViewFailed("reaching the web view", E_NOINTERFACE));
+        return failToStart(startFailureMessage(E_NOINTERFACE, "reaching the web view", userDataFolder_));
     }
     if (win.config.backgroundColor) {
-        // Until the page draws, the view shows this rather than white. The
-        // web view takes opaque or fully transparent colours only.
+        // Until the page draws, the view shows this rather than white: also
+        // for a window whose colour is not the one of setDefaultBackground.
         if (auto controller2 = win.controller.as<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2)) {
-            const unsigned rgba = *win.config.backgroundColor;
-            const COREWEBVIEW2_COLOR color{static_cast<BYTE>((rgba & 0xff) != 0 ? 255 : 0),
-                                           static_cast<BYTE>((rgba >> 24) & 0xff),
-                                           static_cast<BYTE>((rgba >> 16) & 0xff),
-                                           static_cast<BYTE>((rgba >> 8) & 0xff)};
-            controller2->put_DefaultBackgroundColor(color);
+            controller2->put_DefaultBackgroundColor(webViewColor(*win.config.backgroundColor));
         }
     }
     addScaleHandler(win);
@@ -493,12 +705,15 @@ void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Cont
     // anew; either way the new controller gets the window's zoom.
     win.readTextScale();
     win.refit();
-    controller->put_IsVisible(TRUE);
+    // Said at once, not left to the default: a window minimised while its
+    // web view was made keeps it hidden.
+    win.webViewShown = IsIconic(win.hwnd) == FALSE;
+    controller->put_IsVisible(win.webViewShown ? TRUE : FALSE);
     applySettings(win);
     addHandlers(win);
     const std::wstring home = toWide(appUrl(win.config.url, context_->pageOrigin));
     if (const HRESULT navigated = win.view->Navigate(home.c_str()); FAILED(navigated)) {
-        failToStart(webViewFailed("opening the game's page", navigated));
+        failToStart(startFailureMessage(navigated, "opening the game's page", userDataFolder_));
         return;
     }
     if (GetFocus() == win.hwnd) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
@@ -587,6 +802,9 @@ void Win32Shell::addHandlers(Window& win) {
         const std::string url = uri.utf8();
         if (!isAppNavigation(url, context_->pageOrigin)) {
             logWarn([&] { return "navigation refused: " + url; });
+            args->put_Cancel(TRUE);
+        } else if (goesThroughHistory(args)) {
+            logWarn([&] { return "history navigation refused: " + url; });
             args->put_Cancel(TRUE);
         }
         return S_OK;
@@ -699,27 +917,54 @@ void Win32Shell::onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArg
     COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED;
     args->get_ProcessFailedKind(&kind);
     const bool browserLost = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
-    const bool pageLost = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
-                          kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
+    const bool pageLost = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
+    const std::string what = failureDescription(args, kind);
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+        onPageUnresponsive(win);
+        return;
+    }
     if (!browserLost && !pageLost) {
         // Helper processes (GPU, utilities) are started again by the web view itself.
-        logWarn([&] { return std::string("the web view reported: ") + failureText(kind); });
+        logWarn([&] { return "the web view reported: " + what; });
         return;
     }
     if (win.hwnd == nullptr || failureStatus_ || startFailure_) return;
+    // Only a process that really ended counts against the budget.
     if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
-        endWithFailure(webProcessRestarts_.exhaustedMessage(failureText(kind)));
+        endWithFailure(webProcessRestarts_.exhaustedMessage(what));
         return;
     }
-    logWarn([&] { return std::string("the web view failed (") + failureText(kind) + "); loading the page afresh"; });
+    logWarn([&] { return "the web view failed (" + what + "); loading the page afresh"; });
+    win.hang.reset();
     if (browserLost) {
         // Every web view of the environment went with it: they are made
         // again in a new environment, once this event has returned.
         PostMessageW(win.hwnd, kRecreateMessage, 0, 0);
         return;
     }
+    loadHome(win);
+}
+
+// A hung page is waited for (see hang_watch.h); one that stays hung is
+// loaded afresh, as WebView2.idl suggests for a renderer that keeps being
+// reported unresponsive ("reload the page, or navigate away"). Navigating
+// replaces the hung document; its process did not end, so the restart
+// budget is left alone, and a page that hangs again gets the same wait.
+void Win32Shell::onPageUnresponsive(Window& win) {
+    if (win.hwnd == nullptr || !win.view || failureStatus_ || startFailure_) return;
+    if (!win.hang.report(HangWatch::Clock::now())) {
+        logDebug("the page is not responding; waiting for it");
+        return;
+    }
+    logWarn("the page stopped responding for good; loading it afresh");
+    loadHome(win);
+}
+
+void Win32Shell::loadHome(Window& win) {
     const std::wstring home = toWide(appUrl(win.config.url, context_->pageOrigin));
-    win.view->Navigate(home.c_str());
+    if (const HRESULT navigated = win.view->Navigate(home.c_str()); FAILED(navigated)) {
+        endWithFailure("the game's page could not be loaded again (" + hresultText(navigated) + ")");
+    }
 }
 
 LRESULT CALLBACK Win32Shell::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -742,6 +987,7 @@ LRESULT Win32Shell::onMessage(Window& win, UINT message, WPARAM wParam, LPARAM l
     HWND hwnd = win.hwnd;
     switch (message) {
         case WM_SIZE:
+            win.showWebView(wParam != SIZE_MINIMIZED);
             if (wParam == SIZE_RESTORED && std::exchange(win.refitOnRestore, false)) {
                 win.refit();
             } else if (wParam != SIZE_MINIMIZED) {
@@ -803,16 +1049,18 @@ LRESULT Win32Shell::onMessage(Window& win, UINT message, WPARAM wParam, LPARAM l
             if (win.controller) win.controller->Close();
             win.controller.reset();
             // One new environment for every window that lost its web view.
-            if (environment_) {
-                environment_.reset();
-                if (auto started = startEnvironment(); !started) failToStart(started.error().message);
-            }
+            if (environment_) replaceEnvironment();
             return 0;
         case kEndMessage:
             for (const auto& each : windows_) {
-                if (each->hwnd != nullptr) DestroyWindow(each->hwnd);
+                if (each->hwnd == nullptr) continue;
+                each->closing = true;
+                DestroyWindow(each->hwnd);
             }
             return 0;
+        case WM_CLOSE:
+            win.closing = true;
+            break;
         case WM_DESTROY:
             onDestroyed(win);
             return 0;
@@ -846,6 +1094,7 @@ void Win32Shell::endWithFailure(std::string_view message) {
     reportFatal(message);
     if (failureStatus_ || startFailure_) return;
     failureStatus_ = kFatalExitStatus;
+    failureMessage_ = message;
     endLoop();
 }
 

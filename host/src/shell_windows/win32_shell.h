@@ -61,7 +61,18 @@ private:
     // was lost).
     Result<void> startEnvironment();
     void onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* environment);
+    // Asks for a new environment after a wait, when `result` of creating an
+    // environment or a controller may pass; false when it is final.
+    bool retryCreation(HRESULT result, bool ofController);
+    // startEnvironment(), or the end of the game where it cannot.
+    void startAgain();
+    void watchBrowserProcess();
+    void onBrowserProcessExited(ICoreWebView2Environment* environment);
+    // After the browser process was lost: a new environment, once the old
+    // process has exited.
+    void replaceEnvironment();
     void createWebView(Window& win);
+    void webViewFailed(HRESULT result);
     void onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Controller* controller);
     // What the page may and may not do, then the handlers of its requests,
     // navigations, messages and failures.
@@ -72,6 +83,9 @@ private:
     void onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
     void onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args);
     void onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArgs* args);
+    void onPageUnresponsive(Window& win);
+    // The window's page afresh: a new game.
+    void loadHome(Window& win);
 
     LRESULT onMessage(Window& win, UINT message, WPARAM wParam, LPARAM lParam);
     void onDestroyed(Window& win);
@@ -80,9 +94,14 @@ private:
     // The web view could not be had at all: the loop ends, and run() shows
     // the player `message` and returns it as its error.
     void failToStart(std::string message);
-    // Ends the loop with status 101 after `message` went to standard error.
+    // Ends the loop with status 101 after `message` went to standard error;
+    // run() then shows it to the player.
     void endWithFailure(std::string_view message);
     void endLoop();
+    // A message box that the program waits on: `text` as it is, or, once
+    // the window was seen, as the notice that the game had to stop.
+    void showMessage(std::string_view text) const;
+    void showStopNotice(std::string_view whatFailed) const;
 
     Window* find(std::string_view label) const;
 
@@ -91,10 +110,21 @@ private:
     AppBuilder builder_;
     std::wstring userDataFolder_;
     ComPtr<ICoreWebView2Environment> environment_;
+    // Creation attempts that failed in a row, and whether a retry waits.
+    int failedAttempts_ = 0;
+    bool retryPending_ = false;
+    // The environment of a lost browser process, kept until the process has
+    // exited (ICoreWebView2Environment5, BrowserProcessExited).
+    ComPtr<ICoreWebView2Environment> lostEnvironment_;
+    bool canAwaitBrowserExit_ = false;
+    bool browserExited_ = false;  // the current environment's process, early
+    bool awaitingBrowserExit_ = false;
     std::vector<std::unique_ptr<Window>> windows_;
     bool activated_ = false;
     std::optional<std::string> startFailure_;
     std::optional<int> failureStatus_;
+    std::string failureMessage_;  // why failureStatus_ was set
+    bool shown_ = false;          // a window was shown to the player
     RestartBudget webProcessRestarts_;
 };
 

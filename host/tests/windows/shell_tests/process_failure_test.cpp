@@ -20,11 +20,10 @@ protected:
 
 TEST_F(ProcessFailure, ALostPageIsLoadedAfreshInTheSameWebView) {
     const GameRun run = runScript({"process-failed render-process-exited",
-                                            "process-failed render-process-unresponsive", "close"});
+                                   "process-failed render-process-exited out-of-memory -536870904", "close"});
     const auto failures = run.log.ofKind("process-failed");
     ASSERT_EQ(failures.size(), 2u) << run.describe();
     for (const Record& failure : failures) {
-        SCOPED_TRACE(failure["kind"]);
         EXPECT_EQ(failure["navigated"], kHome) << run.describe();
         EXPECT_EQ(failure["environment"], "1") << "the page alone was lost; the environment stays";
     }
@@ -68,20 +67,6 @@ TEST_F(ProcessFailure, ALostBrowserProcessIsReplacedByAFreshEnvironment) {
 
     ASSERT_TRUE(run.exitStatus) << run.describe();
     EXPECT_EQ(*run.exitStatus, 0u) << run.describe();
-}
-
-TEST_F(ProcessFailure, FourLossesWithinAMinuteEndTheGameWithStatus101) {
-    const GameRun run = runScript({"process-failed render-process-exited",
-                                            "process-failed render-process-exited",
-                                            "process-failed render-process-exited",
-                                            "process-failed render-process-exited", "close"});
-    ASSERT_TRUE(run.exitStatus) << run.describe();
-    EXPECT_EQ(*run.exitStatus, 101u) << run.describe();
-    // Three were reloaded; the fourth ended the program before any reload.
-    EXPECT_EQ(run.log.ofKind("process-failed").size(), 3u) << run.describe();
-    EXPECT_TRUE(run.log.ofKind("close").empty()) << "the program outlived its fourth loss";
-    EXPECT_NE(run.standardError.find("4 times within 60 s"), std::string::npos) << run.standardError;
-    EXPECT_EQ(run.standardError.rfind("solitaire: ", 0), 0u) << run.standardError;
 }
 
 }  // namespace

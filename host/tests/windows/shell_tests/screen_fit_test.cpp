@@ -177,5 +177,27 @@ TEST(Minimise, TheWebViewKeepsItsBounds) {
     EXPECT_EQ((*restored)["webview-bounds"], (*before)["webview-bounds"]);
 }
 
+// Minimised, the web view is hidden, so the page stops drawing (its
+// animations among it) until the window is restored; also after a second
+// minimise, and from maximised.
+TEST(Minimise, TheWebViewIsHiddenUntilRestored) {
+    const GameRun run = runAt(96, {"minimise", "restore", "maximise", "minimise", "restore", "close"});
+    const struct {
+        const char* command;
+        const char* visible;
+    } steps[] = {{"minimise", "0"}, {"restore", "1"}, {"maximise", "1"}};
+    for (const auto& step : steps) {
+        const auto window = windowAfter(run, step.command);
+        ASSERT_TRUE(window) << step.command << "\n" << run.describe();
+        EXPECT_EQ((*window)["webview-visible"], step.visible) << "after the first " << step.command;
+    }
+    // The second minimise and restore, from maximised.
+    std::vector<std::string> visible;
+    for (const Record& window : run.log.ofKind("window")) visible.push_back(window["webview-visible"]);
+    EXPECT_EQ(visible, (std::vector<std::string>{"0", "1", "1", "0", "1"})) << run.describe();
+    ASSERT_TRUE(run.exitStatus) << run.describe();
+    EXPECT_EQ(*run.exitStatus, 0u) << run.describe();
+}
+
 }  // namespace
 }  // namespace shell_tests

@@ -121,6 +121,15 @@ TEST_F(ShellSession, RunsTheWholeScriptAndEndsWithStatusZeroWhenTheWindowCloses)
     EXPECT_EQ(log().calls("ICoreWebView2Controller::Close").size(), 1u) << run().describe();
 }
 
+// The page's colour (the main window's background, black) from the web
+// view's first frame: set through the API once the web view exists, it can
+// still flash white first (WebView2.idl, DefaultBackgroundColor).
+TEST_F(ShellSession, StartsItsWebViewInThePagesColour) {
+    const auto created = log().ofKind("controller-created");
+    ASSERT_EQ(created.size(), 1u) << run().describe();
+    EXPECT_EQ(created[0]["default-background"], "#000000FF") << run().describe();
+}
+
 TEST_F(ShellSession, KeepsItsWebViewProfileUnderLocalAppData) {
     const auto created = log().calls("CreateWebViewEnvironmentWithOptionsInternal");
     ASSERT_EQ(created.size(), 1u) << run().describe();

@@ -1,6 +1,7 @@
 #include "controller.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "log.h"
 #include "webview.h"
@@ -20,7 +21,27 @@ Controller::Controller(int environment, HWND parent)
     : environment_(environment),
       parent_(parent),
       webView_(WebView::create(environment, parent)),
-      rasterizationScale_(static_cast<double>(GetDpiForWindow(parent)) / USER_DEFAULT_SCREEN_DPI) {}
+      background_(initialBackground()),
+      rasterizationScale_(static_cast<double>(GetDpiForWindow(parent)) / USER_DEFAULT_SCREEN_DPI) {
+    logLine({"controller-created", "default-background=" + colorText(background_)});
+}
+
+// WebView2.idl, DefaultBackgroundColor: white, unless the environment
+// variable WEBVIEW2_DEFAULT_BACKGROUND_COLOR gives hexadecimal AARRGGBB
+// ("0x" allowed; fewer digits leave the alpha 00, transparent).
+COREWEBVIEW2_COLOR Controller::initialBackground() {
+    const std::wstring value = environmentVariable(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR");
+    if (value.empty()) return COREWEBVIEW2_COLOR{255, 255, 255, 255};
+    const unsigned long argb = std::wcstoul(value.c_str(), nullptr, 16);
+    return COREWEBVIEW2_COLOR{static_cast<BYTE>(argb >> 24), static_cast<BYTE>(argb >> 16),
+                              static_cast<BYTE>(argb >> 8), static_cast<BYTE>(argb)};
+}
+
+std::string Controller::colorText(COREWEBVIEW2_COLOR color) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", color.R, color.G, color.B, color.A);
+    return text;
+}
 
 void Controller::bind(Vtbl& t) {
     t.get_IsVisible = &Trampoline<&Controller::getIsVisible>::call;
@@ -129,9 +150,7 @@ HRESULT Controller::getDefaultBackgroundColor(COREWEBVIEW2_COLOR* color) {
 }
 
 HRESULT Controller::putDefaultBackgroundColor(COREWEBVIEW2_COLOR color) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", color.R, color.G, color.B, color.A);
-    logLine({"call", "ICoreWebView2Controller2::put_DefaultBackgroundColor", text});
+    logLine({"call", "ICoreWebView2Controller2::put_DefaultBackgroundColor", colorText(color)});
     if (closed_) return kClosed;
     background_ = color;
     return S_OK;

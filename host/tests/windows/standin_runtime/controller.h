@@ -2,6 +2,8 @@
 // zoom and the scale it is drawn at.
 #pragma once
 
+#include <string>
+
 #include "com_object.h"
 #include "event_source.h"
 
@@ -29,7 +31,12 @@ public:
     // RasterizationScaleChanged.
     void changeRasterizationScale(double scale);
 
+    // "#RRGGBBAA", as the log writes a colour.
+    static std::string colorText(COREWEBVIEW2_COLOR color);
+
 private:
+    static COREWEBVIEW2_COLOR initialBackground();
+
     HRESULT getIsVisible(BOOL* visible);
     HRESULT putIsVisible(BOOL visible);
     HRESULT getBounds(RECT* bounds);
@@ -61,7 +68,7 @@ private:
     RECT bounds_{};
     bool visible_ = true;
     bool closed_ = false;
-    COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
+    COREWEBVIEW2_COLOR background_;
     double zoomFactor_ = 1;
     double rasterizationScale_;
     bool detectMonitorScaleChanges_ = true;

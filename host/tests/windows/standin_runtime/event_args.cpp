@@ -57,6 +57,7 @@ void NavigationStartingArgs::bind(Vtbl& table) {
     table.get_Cancel = &Trampoline<&NavigationStartingArgs::getCancel>::call;
     table.put_Cancel = &Trampoline<&NavigationStartingArgs::putCancel>::call;
     table.get_NavigationId = &Trampoline<&NavigationStartingArgs::getNavigationId>::call;
+    table.get_NavigationKind = &Trampoline<&NavigationStartingArgs::getNavigationKind>::call;
 }
 
 HRESULT NavigationStartingArgs::getUri(LPWSTR* uri) { return taskString(uri_, uri); }
@@ -72,6 +73,12 @@ HRESULT NavigationStartingArgs::putCancel(BOOL value) {
 HRESULT NavigationStartingArgs::getNavigationId(UINT64* id) {
     if (!id) return E_POINTER;
     *id = navigationId_;
+    return S_OK;
+}
+
+HRESULT NavigationStartingArgs::getNavigationKind(COREWEBVIEW2_NAVIGATION_KIND* kind) {
+    if (!kind) return E_POINTER;
+    *kind = kind_;
     return S_OK;
 }
 
@@ -125,6 +132,32 @@ HRESULT WebMessageReceivedArgs::tryGetWebMessageAsString(LPWSTR* text) {
 
 void ProcessFailedArgs::bind(Vtbl& table) {
     table.get_ProcessFailedKind = &Trampoline<&ProcessFailedArgs::getProcessFailedKind>::call;
+    table.get_Reason = &Trampoline<&ProcessFailedArgs::getReason>::call;
+    table.get_ExitCode = &Trampoline<&ProcessFailedArgs::getExitCode>::call;
+    table.get_ProcessDescription = &Trampoline<&ProcessFailedArgs::getProcessDescription>::call;
+    table.get_FrameInfosForFailedProcess = &Trampoline<&ProcessFailedArgs::getFrameInfosForFailedProcess>::call;
+}
+
+HRESULT ProcessFailedArgs::getReason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) {
+    if (!reason) return E_POINTER;
+    *reason = reason_;
+    return S_OK;
+}
+
+HRESULT ProcessFailedArgs::getExitCode(int* exitCode) {
+    if (!exitCode) return E_POINTER;
+    *exitCode = exitCode_;
+    return S_OK;
+}
+
+HRESULT ProcessFailedArgs::getProcessDescription(LPWSTR* description) { return taskString(description_, description); }
+
+// WebView2.idl: null for every kind but FRAME_RENDER_PROCESS_EXITED, which
+// the stand-in raises without frames.
+HRESULT ProcessFailedArgs::getFrameInfosForFailedProcess(ICoreWebView2FrameInfoCollection** frames) {
+    if (!frames) return E_POINTER;
+    *frames = nullptr;
+    return S_OK;
 }
 
 HRESULT ProcessFailedArgs::getProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) {

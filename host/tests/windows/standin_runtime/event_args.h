@@ -37,15 +37,20 @@ private:
 };
 
 // NavigationStarting and FrameNavigationStarting share these arguments.
+// Up to version 3, which tells the navigation's kind (WebView2.idl,
+// ICoreWebView2NavigationStartingEventArgs3::NavigationKind).
 class NavigationStartingArgs final
-    : public ComObject<NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs> {
+    : public ComObject<NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs3> {
 public:
-    static constexpr const char* kName = "ICoreWebView2NavigationStartingEventArgs";
-    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2NavigationStartingEventArgs};
+    static constexpr const char* kName = "ICoreWebView2NavigationStartingEventArgs3";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2NavigationStartingEventArgs,
+                                                 &IID_ICoreWebView2NavigationStartingEventArgs2,
+                                                 &IID_ICoreWebView2NavigationStartingEventArgs3};
     static void bind(Vtbl& table);
 
-    NavigationStartingArgs(std::wstring uri, bool userInitiated, UINT64 navigationId)
-        : uri_(std::move(uri)), userInitiated_(userInitiated), navigationId_(navigationId) {}
+    NavigationStartingArgs(std::wstring uri, bool userInitiated, UINT64 navigationId,
+                           COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT)
+        : uri_(std::move(uri)), userInitiated_(userInitiated), navigationId_(navigationId), kind_(kind) {}
 
     bool cancel = false;
 
@@ -56,10 +61,12 @@ private:
     HRESULT getCancel(BOOL* cancel);
     HRESULT putCancel(BOOL cancel);
     HRESULT getNavigationId(UINT64* id);
+    HRESULT getNavigationKind(COREWEBVIEW2_NAVIGATION_KIND* kind);
 
     std::wstring uri_;
     bool userInitiated_;
     UINT64 navigationId_;
+    COREWEBVIEW2_NAVIGATION_KIND kind_;
 };
 
 class NewWindowRequestedArgs final
@@ -108,18 +115,30 @@ private:
     std::wstring json_;
 };
 
-class ProcessFailedArgs final : public ComObject<ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs> {
+// Version 2 adds the reason, the exit code and the process's description
+// (WebView2.idl, ICoreWebView2ProcessFailedEventArgs2).
+class ProcessFailedArgs final : public ComObject<ProcessFailedArgs, ICoreWebView2ProcessFailedEventArgs2> {
 public:
-    static constexpr const char* kName = "ICoreWebView2ProcessFailedEventArgs";
-    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2ProcessFailedEventArgs};
+    static constexpr const char* kName = "ICoreWebView2ProcessFailedEventArgs2";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2ProcessFailedEventArgs,
+                                                 &IID_ICoreWebView2ProcessFailedEventArgs2};
     static void bind(Vtbl& table);
 
-    explicit ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind_(kind) {}
+    ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason, int exitCode,
+                      std::wstring description)
+        : kind_(kind), reason_(reason), exitCode_(exitCode), description_(std::move(description)) {}
 
 private:
     HRESULT getProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind);
+    HRESULT getReason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason);
+    HRESULT getExitCode(int* exitCode);
+    HRESULT getProcessDescription(LPWSTR* description);
+    HRESULT getFrameInfosForFailedProcess(ICoreWebView2FrameInfoCollection** frames);
 
     COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason_;
+    int exitCode_;
+    std::wstring description_;
 };
 
 class DownloadStartingArgs final

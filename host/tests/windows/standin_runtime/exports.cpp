@@ -34,10 +34,16 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
                  std::string("options=") + (options ? "1" : "0"), "check-running-instance=" +
                  std::to_string(checkRunningInstance), "runtime-type=" + std::to_string(runtimeType)});
         if (!handler) return E_INVALIDARG;
+        const HRESULT result = nextEnvironmentResult();
+        if (FAILED(result)) {
+            logLine({"environment-completed", "result=" + hresultText(result)});
+            return result;
+        }
         ComRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> completed(handler);
         post([completed] {
-            ComRef<ICoreWebView2Environment> environment = Environment::create(++environments);
-            completed->lpVtbl->Invoke(completed.get(), S_OK, environment.get());
+            ComRef<ICoreWebView2Environment5> environment = Environment::create(++environments);
+            completed->lpVtbl->Invoke(completed.get(), S_OK,
+                                      reinterpret_cast<ICoreWebView2Environment*>(environment.get()));
         });
         return S_OK;
     } catch (...) {

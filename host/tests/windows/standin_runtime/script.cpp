@@ -1,9 +1,11 @@
 #include "script.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "controller.h"
 #include "dispatcher.h"
+#include "environment.h"
 #include "event_args.h"
 #include "log.h"
 #include "settings.h"
@@ -19,6 +21,8 @@ constexpr UINT kReactionTimeout = 20'000;
 // handled: under Wine's X11 driver, the X server's answers to a move or a
 // resize come back as events some milliseconds later.
 constexpr UINT kSettleTime = 300;
+// How long a lost browser process takes to exit after its ProcessFailed.
+constexpr UINT kBrowserExitTime = 200;
 
 std::deque<std::string> readScript() {
     std::deque<std::string> lines;
@@ -53,6 +57,38 @@ constexpr KindName kProcessFailedKinds[] = {
     {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, "gpu-process-exited"},
     {COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED, "unknown-process-exited"},
 };
+
+struct ReasonName {
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason;
+    const char* name;
+};
+
+constexpr ReasonName kProcessFailedReasons[] = {
+    {COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, "unexpected"},
+    {COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE, "unresponsive"},
+    {COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED, "terminated"},
+    {COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, "crashed"},
+    {COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED, "launch-failed"},
+    {COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY, "out-of-memory"},
+    {COREWEBVIEW2_PROCESS_FAILED_REASON_NORMAL_EXIT, "normal-exit"},
+    {COREWEBVIEW2_PROCESS_FAILED_REASON_ABNORMAL_EXIT, "abnormal-exit"},
+    {COREWEBVIEW2_PROCESS_FAILED_REASON_INTEGRITY_FAILURE, "integrity-failure"},
+};
+
+// WebView2.idl, ICoreWebView2ProcessFailedEventArgs2: an unresponsive
+// renderer has not exited, so its exit code reads STILL_ACTIVE.
+constexpr int kStillActive = 259;
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> all;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto end = std::min(text.find(' ', at), text.size());
+        if (end > at) all.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return all;
+}
 
 // The kind of resource a page would fetch `uri` as, from its extension.
 COREWEBVIEW2_WEB_RESOURCE_CONTEXT contextOf(const std::wstring& uri) {
@@ -134,6 +170,8 @@ void Script::navigated(WebView&, const std::wstring& uri) {
     if (awaiting_ == Awaiting::Navigation) {
         const Controller* newest = controller();
         endWait({"navigated=" + utf8(uri), "environment=" + std::to_string(newest ? newest->environment() : 0)});
+    } else if (awaiting_ == Awaiting::Hang) {
+        endWait({"reports=" + std::to_string(hangReportsRaised_), "navigated=" + utf8(uri)});
     } else if (!busy_) {
         post([this] { runNext(); });
     }
@@ -201,6 +239,9 @@ void Script::execute(const std::string& line) {
     } else if (name == "navigate" || name == "frame-navigate") {
         navigationStarting(wide(rest), name == "frame-navigate", true);
         finish();
+    } else if (name == "back-navigate") {
+        navigationStarting(wide(rest), false, true, COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD);
+        finish();
     } else if (name == "new-window") {
         newWindow(wide(rest));
     } else if (name == "download") {
@@ -210,6 +251,14 @@ void Script::execute(const std::string& line) {
         message(wide(rest.substr(0, split)), split == std::string::npos ? std::wstring() : wide(rest.substr(split + 1)));
     } else if (name == "process-failed") {
         processFailed(rest);
+    } else if (name == "unresponsive") {
+        const auto counts = words(rest);
+        if (counts.size() != 2) {
+            logLine({"failure", "script", "unresponsive needs COUNT INTERVAL: " + line});
+            finish();
+            return;
+        }
+        unresponsive(std::stoi(counts[0]), static_cast<UINT>(std::stoul(counts[1])));
     } else if (name == "window") {
         window();
         finish();
@@ -263,15 +312,18 @@ void Script::request(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT 
     });
 }
 
-bool Script::navigationStarting(const std::wstring& uri, bool frame, bool userInitiated) {
-    ComRef<ICoreWebView2NavigationStartingEventArgs> args =
-        NavigationStartingArgs::create(uri, userInitiated, ++lastNavigationId_);
+bool Script::navigationStarting(const std::wstring& uri, bool frame, bool userInitiated,
+                                COREWEBVIEW2_NAVIGATION_KIND kind) {
+    ComRef<ICoreWebView2NavigationStartingEventArgs3> args =
+        NavigationStartingArgs::create(uri, userInitiated, ++lastNavigationId_, kind);
+    auto* base = reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(args.get());
     if (frame)
-        webView()->raiseFrameNavigationStarting(args.get());
+        webView()->raiseFrameNavigationStarting(base);
     else
-        webView()->raiseNavigationStarting(args.get());
+        webView()->raiseNavigationStarting(base);
     const bool cancel = NavigationStartingArgs::from(args.get()).cancel;
-    logRecord({"navigation-starting", "url=" + utf8(uri), flag("frame", frame), flag("cancel", cancel)});
+    logRecord({"navigation-starting", "url=" + utf8(uri), flag("frame", frame), flag("cancel", cancel),
+               flag("back-or-forward", kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD)});
     return cancel;
 }
 
@@ -305,7 +357,9 @@ void Script::message(const std::wstring& source, const std::wstring& json) {
     webView()->raiseWebMessageReceived(args.get());
 }
 
-void Script::processFailed(const std::string& kind) {
+void Script::processFailed(const std::string& line) {
+    const auto fields = words(line);
+    const std::string kind = fields.empty() ? std::string() : fields[0];
     const KindName* found = nullptr;
     for (const auto& known : kProcessFailedKinds) {
         if (kind == known.name) found = &known;
@@ -315,11 +369,69 @@ void Script::processFailed(const std::string& kind) {
         finish();
         return;
     }
-    ComRef<ICoreWebView2ProcessFailedEventArgs> args = ProcessFailedArgs::create(found->kind);
+    const bool hung = found->kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason =
+        hung ? COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE : COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
+    if (fields.size() > 1) {
+        const ReasonName* named = nullptr;
+        for (const auto& known : kProcessFailedReasons) {
+            if (fields[1] == known.name) named = &known;
+        }
+        if (!named) {
+            logLine({"failure", "script", "unknown process-failed reason: " + fields[1]});
+            finish();
+            return;
+        }
+        reason = named->reason;
+    }
+    const int exitCode = fields.size() > 2 ? std::stoi(fields[2]) : hung ? kStillActive : 1;
+    ComRef<ICoreWebView2ProcessFailedEventArgs2> args =
+        ProcessFailedArgs::create(found->kind, reason, exitCode, std::wstring());
     await(Awaiting::Navigation, {"process-failed", "kind=" + kind}, kReactionTimeout);
+    const bool browserLost = found->kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    const int environment = controller()->environment();
+    // A lost browser process holds the user data folder until it has exited.
+    if (browserLost) holdUserDataFolder(true);
     // Held: the shell may release its controller, and with it the web view, in its handler.
     ComRef<ICoreWebView2_4> view(webView()->get());
-    WebView::from(view.get()).raiseProcessFailed(args.get());
+    WebView::from(view.get()).raiseProcessFailed(reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
+    if (!browserLost) return;
+    startTimer(kBrowserExitTime, [environment] {
+        holdUserDataFolder(false);
+        if (Environment* lost = Environment::find(environment)) lost->raiseBrowserProcessExited();
+    });
+}
+
+// The runtime's reports of a hung page: every INTERVAL instead of every few
+// seconds, until COUNT were raised or the shell navigated (which replaces
+// the hung document).
+void Script::unresponsive(int count, UINT interval) {
+    hangReportsLeft_ = count;
+    hangReportsRaised_ = 0;
+    hangInterval_ = interval;
+    awaiting_ = Awaiting::Hang;
+    awaitingRecord_ = {"unresponsive"};
+    raiseUnresponsive();
+}
+
+void Script::raiseUnresponsive() {
+    if (awaiting_ != Awaiting::Hang) return;
+    if (hangReportsLeft_ == 0 || !webView()) {
+        endWait({"reports=" + std::to_string(hangReportsRaised_), "navigated=none"});
+        return;
+    }
+    --hangReportsLeft_;
+    ++hangReportsRaised_;
+    ComRef<ICoreWebView2ProcessFailedEventArgs2> args =
+        ProcessFailedArgs::create(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                                  COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE, kStillActive, std::wstring());
+    ComRef<ICoreWebView2_4> view(webView()->get());
+    WebView::from(view.get()).raiseProcessFailed(reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
+    if (awaiting_ != Awaiting::Hang) return;  // the shell navigated in its handler
+    awaitTimer_ = startTimer(hangInterval_, [this] {
+        awaitTimer_ = 0;
+        raiseUnresponsive();
+    });
 }
 
 void Script::window() {

@@ -22,19 +22,36 @@
 //   navigate URL           NavigationStarting (user-initiated):
 //                            navigation-starting url= frame=0 cancel=0|1
 //   frame-navigate URL     FrameNavigationStarting: the same record, frame=1
+//   back-navigate URL      NavigationStarting of kind BACK_OR_FORWARD (mouse
+//                          button 4 or 5): the same record, back-or-forward=1
 //   new-window URL         NewWindowRequested (user-initiated):
 //                            new-window-requested url= handled=0|1 new-window=0|1
 //   download URL           DownloadStarting: download-starting url= cancel= handled=
 //   message SOURCE JSON    WebMessageReceived from a document at SOURCE, then
 //                          waits (10 s) for the shell to post a message back:
 //                            web-message source= json= answer=   (or timeout=1)
-//   process-failed KIND    ProcessFailed (KIND: browser-process-exited,
+//   process-failed KIND [REASON [EXIT-CODE]]
+//                          ProcessFailed (KIND: browser-process-exited,
 //                          render-process-exited, render-process-unresponsive,
-//                          frame-render-process-exited, ...), then waits (20 s)
-//                          for the next Navigate, of this web view or a new one:
+//                          frame-render-process-exited, ...; REASON: crashed,
+//                          terminated, out-of-memory, ... as the SDK's
+//                          COREWEBVIEW2_PROCESS_FAILED_REASON in lower case
+//                          with "-"; by default "unresponsive" for a hang and
+//                          "unexpected" otherwise; EXIT-CODE: 259 for a hang,
+//                          1 otherwise), then waits (20 s) for the next
+//                          Navigate, of this web view or a new one:
 //                            process-failed kind= navigated=URL environment=N
 //                          or "process-failed kind= timeout=1"; if the program
-//                          ends instead, the log simply ends.
+//                          ends instead, the log simply ends. A lost browser
+//                          process holds the user data folder (environment.h)
+//                          for 200 ms, then its environment raises
+//                          BrowserProcessExited: browser-process-exited environment=N
+//   unresponsive COUNT INTERVAL
+//                          up to COUNT render-process-unresponsive reports,
+//                          INTERVAL milliseconds apart (the runtime's "every
+//                          few seconds", made short), until the shell
+//                          navigates; then
+//                            unresponsive reports=N navigated=URL|none
 //   window                 the shell's top-level window and the web view in it:
 //                            window client-width= client-height= dpi=
 //                            window-rect=l,t,r,b work-area=l,t,r,b
@@ -56,6 +73,10 @@
 //   settings               settings IsScriptEnabled=1 ... (every switch, now)
 //   wait MILLISECONDS      nothing, for that long: wait
 //   close                  posts WM_CLOSE to the shell's window: close
+//
+// Besides the commands: each new controller logs the colour it starts with,
+// white or WEBVIEW2_DEFAULT_BACKGROUND_COLOR's (controller.h):
+//   controller-created default-background=#RRGGBBAA
 //
 // When the last command is done: "script-end".
 #pragma once
@@ -82,7 +103,7 @@ public:
     void messagePosted(const std::wstring& message);
 
 private:
-    enum class Awaiting { Nothing, Answer, Navigation };
+    enum class Awaiting { Nothing, Answer, Navigation, Hang };
 
     Script();
     void runNext();
@@ -94,11 +115,14 @@ private:
 
     void load(const std::wstring& uri);
     void request(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, std::function<void()> then);
-    bool navigationStarting(const std::wstring& uri, bool frame, bool userInitiated);
+    bool navigationStarting(const std::wstring& uri, bool frame, bool userInitiated,
+                            COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT);
     void newWindow(const std::wstring& uri);
     void download(const std::wstring& uri);
     void message(const std::wstring& source, const std::wstring& json);
-    void processFailed(const std::string& kind);
+    void processFailed(const std::string& line);
+    void unresponsive(int count, UINT interval);
+    void raiseUnresponsive();
     void window();
     void rasterizationScale(double scale);
     void showWindow(int command);
@@ -121,6 +145,9 @@ private:
     UINT_PTR awaitTimer_ = 0;
     ComRef<ICoreWebView2Controller3> controller_;  // the newest
     UINT64 lastNavigationId_ = 0;
+    int hangReportsLeft_ = 0;
+    int hangReportsRaised_ = 0;
+    UINT hangInterval_ = 0;
 };
 
 }  // namespace standin

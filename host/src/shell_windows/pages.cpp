@@ -1,0 +1,85 @@
+// The pages and the bridge: every request at the pages' origin answered from
+// the bundle, and every web message answered once.
+#include <shlwapi.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge_message.h"
+#include "guarded_answer.h"
+#include "log.h"
+#include "shell_window.h"
+#include "wide_text.h"
+
+namespace solitaire::win32 {
+
+namespace {
+
+std::string headerLines(const AppResponse& response) {
+    std::string lines;
+    for (const auto& [name, value] : response.headers) {
+        if (!lines.empty()) lines += "\r\n";
+        lines += name + ": " + value;
+    }
+    return lines;
+}
+
+const wchar_t* reasonPhrase(int status) {
+    switch (status) {
+        case 200: return L"OK";
+        case 404: return L"Not Found";
+        case 500: return L"Internal Server Error";
+        default: return L"";
+    }
+}
+
+}  // namespace
+
+void Win32Shell::onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    CoTaskString uri;
+    if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put()))) return;
+    const std::string url = uri.utf8();
+    const AppResponse reply = guardedSchemeAnswer([&] { return serve_(url, *context_); }, context_->pageOrigin);
+
+    // The stream holds its own copy of the body.
+    auto body = ComPtr<IStream>::adopt(
+        SHCreateMemStream(reply.body.empty() ? nullptr : reply.body.data(), static_cast<UINT>(reply.body.size())));
+    if (!body) {
+        logError("a response could not be made: out of memory");
+        return;
+    }
+    ComPtr<ICoreWebView2WebResourceResponse> response;
+    const std::wstring headers = toWide(headerLines(reply));
+    const HRESULT made = environment_->CreateWebResourceResponse(body.get(), reply.status, reasonPhrase(reply.status),
+                                                                 headers.c_str(), response.put());
+    if (FAILED(made) || !response) {
+        logError([&] { return "a response could not be made: " + hresultText(made); });
+        return;
+    }
+    args->put_Response(response.get());
+}
+
+void Win32Shell::onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args) {
+    CoTaskString source;
+    CoTaskString json;
+    args->get_Source(source.put());
+    const bool hasJson = SUCCEEDED(args->get_WebMessageAsJson(json.put()));
+    const std::string document = source.utf8();
+    const std::string text = json.utf8();
+    const std::optional<std::string_view> posted =
+        hasJson ? std::optional<std::string_view>(text) : std::nullopt;
+    const Result<std::string> answer = guardedBridgeAnswer([&]() -> Result<std::string> {
+        if (win.hwnd == nullptr) return fail("the window is closing");
+        return answerBridgeMessage(*win.bridge, BridgeMessage{
+                                                    .windowLabel = win.config.label,
+                                                    .documentUrl = document,
+                                                    .json = posted,
+                                                });
+    });
+    if (!answer) logDebug([&] { return answer.error().message; });
+    if (win.view) win.view->PostWebMessageAsJson(toWide(bridgeReplyJson(posted, answer)).c_str());
+}
+
+}  // namespace solitaire::win32

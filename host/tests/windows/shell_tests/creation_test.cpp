@@ -16,7 +16,6 @@
 namespace shell_tests {
 namespace {
 
-constexpr const char* kHome = "http://solitaire.localhost/index.html";
 constexpr const wchar_t* kEnvironmentResults = L"STANDIN_WEBVIEW2_ENVIRONMENT_RESULTS";
 constexpr const wchar_t* kControllerResults = L"STANDIN_WEBVIEW2_CONTROLLER_RESULTS";
 constexpr const wchar_t* kBusy = L"0x800700AA";  // HRESULT_FROM_WIN32(ERROR_BUSY)

@@ -13,7 +13,7 @@ namespace {
 
 TEST(BackForward, HistoryNavigationsAreRefusedNewOnesAtTheGamesOriginAreNot) {
     useStandinRuntime();
-    const std::string home = "http://solitaire.localhost/index.html";
+    const std::string home = kHome;
     const GameRun run =
         runScript({"process-failed render-process-exited", "back-navigate " + home, "navigate " + home, "close"});
     const auto back = run.log.find("navigation-starting", "back-or-forward", "1");

@@ -16,6 +16,9 @@ inline std::string utf8(std::wstring_view text) { return solitaire::win32::toUtf
 inline std::wstring wide(std::string_view text) { return solitaire::win32::toWide(text); }
 
 // A path of the build machine as Wine shows it: "/a/b" -> "Z:\a\b".
+// The page the game opens, at the origin its web view shows the pages at.
+inline constexpr const char* kHome = "http://solitaire.localhost/index.html";
+
 std::wstring windowsPath(std::string_view unixPath);
 
 std::wstring gameProgram();         // solitaire.exe, with WebView2Loader.dll beside it

@@ -11,8 +11,6 @@
 namespace shell_tests {
 namespace {
 
-constexpr const char* kHome = "http://solitaire.localhost/index.html";
-
 class ProcessFailure : public testing::Test {
 protected:
     void SetUp() override { useStandinRuntime(); }

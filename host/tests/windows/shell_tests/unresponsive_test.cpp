@@ -13,8 +13,6 @@
 namespace shell_tests {
 namespace {
 
-constexpr const char* kHome = "http://solitaire.localhost/index.html";
-
 class Unresponsive : public testing::Test {
 protected:
     void SetUp() override { useStandinRuntime(); }

@@ -161,7 +161,7 @@ void GtkShell::textScaleThunk(GObject* screen, GParamSpec*, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     const double resolution = gdk_screen_get_resolution(GDK_SCREEN(screen));
     // The shell's own reset to the plain resolution comes back here too.
-    if (resolution <= 0 || resolution == 96.0) return;
+    if (resolution <= 0 || resolution == kPlainResolution) return;
     shell->textScale_ = takeOverTextScale(GDK_SCREEN(screen));
     for (const auto& win : shell->windows_) configureThunk(nullptr, nullptr, win.get());
 }

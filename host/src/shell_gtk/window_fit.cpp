@@ -22,9 +22,6 @@ constexpr PhysicalSize kWaylandTitleBar{0, 37};
 // ones: GNOME's top bar is 32 pixels and Plasma's default panel 44.
 constexpr std::int64_t kWaylandPanels = 44;
 
-// The font resolution at which text is drawn at its nominal size.
-constexpr double kPlainResolution = 96.0;
-
 bool isWayland(GdkDisplay* display) {
 #ifdef GDK_WINDOWING_WAYLAND
     return GDK_IS_WAYLAND_DISPLAY(display);

@@ -40,6 +40,10 @@ std::optional<PhysicalSize> measuredFrame(GtkWindow* window);
 // call it again when the resolution changes (the desktop's setting did).
 double takeOverTextScale(GdkScreen* screen);
 
+// The font resolution at which text is drawn at its nominal size, and which
+// takeOverTextScale leaves the screen at.
+inline constexpr double kPlainResolution = 96.0;
+
 // Moves a framed window that fits its monitor's work area but runs past it
 // (placed before it was made smaller) back inside. Not on Wayland, where
 // the compositor alone places windows.

@@ -49,7 +49,7 @@ MonitorInfo monitorInfo(HMONITOR monitor) {
         .name = toUtf8(info.szDevice),
         .position = {area.left, area.top},
         .size = {area.right - area.left, area.bottom - area.top},
-        .scaleFactor = static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI,
+        .scaleFactor = dpiScale(dpi),
     };
 }
 
@@ -297,7 +297,7 @@ std::optional<WindowState> Win32Shell::windowState(std::string_view label) const
     GetWindowTextW(hwnd, title.data(), length + 1);
     title.resize(static_cast<std::size_t>(length));
     state.title = toUtf8(title);
-    state.scaleFactor = static_cast<double>(GetDpiForWindow(hwnd)) / USER_DEFAULT_SCREEN_DPI;
+    state.scaleFactor = dpiScale(GetDpiForWindow(hwnd));
 
     RECT client{};
     GetClientRect(hwnd, &client);

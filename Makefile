@@ -55,7 +55,9 @@ windows-configure: web
 	  -DSOLITAIRE_BROTLI_SOURCE_DIR=$(CURDIR)/$(WINDOWS_DEPS)/brotli \
 	  -DSOLITAIRE_OUTPUT_DIR=$(CURDIR)/$(WINDOWS_BUILD)/bin
 
-test-windows: windows-configure
+# The windows.chromium tests compare the program's answers with
+# build/solitaire-serve's, so the native build comes first.
+test-windows: windows-configure build
 	cmake --build $(WINDOWS_BUILD) -j2
 	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
 

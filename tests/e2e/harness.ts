@@ -40,7 +40,18 @@ async function waitForHttp(url: string, child: ChildProcess): Promise<void> {
   throw new Error(`server at ${url} did not answer`);
 }
 
+/**
+ * The server of the pages under test: build/solitaire-serve, or, with
+ * SOLITAIRE_E2E_SERVER=windows, solitaire.exe of the Windows build under
+ * Wine answering every request through the stand-in runtime's relay
+ * (tests/windows/relay.ts): the same tests then check the Windows program's
+ * answers.
+ */
 export async function startServer(): Promise<Server> {
+  if (process.env.SOLITAIRE_E2E_SERVER === "windows") {
+    const { startWindowsServer } = await import("../windows/program");
+    return startWindowsServer();
+  }
   const port = await freePort();
   const child = spawn(serverBinary, [String(port)], { stdio: ["ignore", "ignore", "inherit"] });
   const url = `http://127.0.0.1:${port}`;

@@ -4,23 +4,13 @@
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect, test } from "vitest";
 import { steeringScript } from "../support/steering";
-import { drawsFor, ranks, slotOf, suits } from "./boardDeals";
 import { centre, column, columnCards, dragCard, foundation, foundationTop, recycleButton, stockPile, toolbarButton } from "./boardPage";
+import { playAllButLast, winnableDeal } from "./winningPlay";
 import { useBrowserSession } from "./session";
 
 // The session starts before the won board below: hooks run in the order they are registered.
 const session = useBrowserSession();
 let page: Page;
-
-// Every card in the order it goes up: all aces, then all twos, and so on.
-const playOrder = ranks.flatMap((rank) => suits.map((suit) => rank + suit));
-
-// Columns are emptied from the last to the first, each from its top down, so
-// every card uncovered is the next one wanted; the stock then turns up the
-// eights to kings in the same order. Column c holds deck positions
-// c(c+1)/2 … c(c+1)/2 + c with its top card last; the waste shows position 51
-// first and the position below it after each stock click.
-const winnableDeal = drawsFor(Array.from({ length: 52 }, (_, p) => playOrder[p < 28 ? 27 - p : 79 - p]!));
 
 interface Probe {
   randomCalls: number;
@@ -108,41 +98,13 @@ function canvasInk(): Promise<number> {
 const foundationTops = () => Promise.all([0, 1, 2, 3].map((slot) => foundationTop(page, slot)));
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
-async function playToFoundation(id: string): Promise<void> {
-  await dragCard(page, id, foundation(page, slotOf(id)));
-  await expect.poll(() => foundationTop(page, slotOf(id))).toBe(id);
-}
-
-/** Plays every card but the last; returns the last card's id, on the waste. */
-async function playAllButLast(): Promise<string> {
-  for (let c = 6; c >= 0; c--) {
-    for (;;) {
-      const cards = await columnCards(page, c);
-      const top = cards.at(-1);
-      if (top === undefined) break;
-      if (top === "▒") {
-        await column(page, c).locator(":scope > div > *").last().click();
-        continue;
-      }
-      await playToFoundation(top);
-    }
-  }
-  const stock = playOrder.slice(28);
-  for (const [i, id] of stock.entries()) {
-    if (i > 0) await stockPile(page).click();
-    if (i === stock.length - 1) return id;
-    await playToFoundation(id);
-  }
-  throw new Error("unreachable");
-}
-
 beforeAll(async () => {
   page = await openWinnableBoard();
 });
 
 describe("victory", () => {
   test("placing the last card shows the fireworks layer and the dialog layer at once", async () => {
-    const last = await playAllButLast();
+    const last = await playAllButLast(page);
     expect(last).toBe("K♣");
     expect(await foundationTops()).toEqual(["K♠", "K♥", "K♦", "Q♣"]);
     expect((await overlay()).fireworks).toBeNull();

@@ -54,7 +54,8 @@ export function whiteLedges(rgb: Uint8Array, width: number, minWidth = 50): Ledg
  */
 export function showsDealtTableau(ledges: readonly Ledge[]): boolean {
   if (ledges.length !== 7) return false;
-  const step = ledges[1]!.bottom - ledges[0]!.bottom;
+  // The mean step: at a fractional zoom single steps round to a pixel more or less.
+  const step = (ledges[6]!.bottom - ledges[0]!.bottom) / 6;
   return step >= 8 && ledges.every((ledge, k) => Math.abs(ledge.bottom - (ledges[0]!.bottom + k * step)) <= 2);
 }
 

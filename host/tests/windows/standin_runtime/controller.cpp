@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "browser_page.h"
 #include "log.h"
 #include "webview.h"
 
@@ -74,6 +75,7 @@ void Controller::bind(Vtbl& t) {
 // ShouldDetectMonitorScaleChanges off. The event has no arguments (null).
 void Controller::changeRasterizationScale(double scale) {
     rasterizationScale_ = scale;
+    changed();
     if (!detectMonitorScaleChanges_) return;
     rasterizationScaleChanged_.raise(reinterpret_cast<ICoreWebView2Controller*>(get()),
                                      static_cast<IUnknown*>(nullptr));
@@ -89,6 +91,7 @@ HRESULT Controller::putIsVisible(BOOL visible) {
     logLine({"call", "ICoreWebView2Controller::put_IsVisible", visible ? 1 : 0});
     if (closed_) return kClosed;
     visible_ = visible != FALSE;
+    changed();
     return S_OK;
 }
 
@@ -102,6 +105,7 @@ HRESULT Controller::putBounds(RECT bounds) {
     logLine({"call", "ICoreWebView2Controller::put_Bounds", rectText(bounds)});
     if (closed_) return kClosed;
     bounds_ = bounds;
+    changed();
     return S_OK;
 }
 
@@ -131,6 +135,7 @@ HRESULT Controller::notifyParentWindowPositionChanged() {
 HRESULT Controller::close() {
     logLine({"call", "ICoreWebView2Controller::Close"});
     closed_ = true;
+    if (BrowserPage::active()) BrowserPage::instance().closed(*this);
     return S_OK;
 }
 
@@ -169,6 +174,7 @@ HRESULT Controller::putZoomFactor(double zoom) {
     if (closed_) return kClosed;
     if (!(zoom > 0)) return E_INVALIDARG;
     zoomFactor_ = zoom;
+    changed();
     return S_OK;
 }
 
@@ -180,6 +186,7 @@ HRESULT Controller::setBoundsAndZoomFactor(RECT bounds, double zoom) {
     if (!(zoom > 0)) return E_INVALIDARG;
     bounds_ = bounds;
     zoomFactor_ = zoom;
+    changed();
     return S_OK;
 }
 
@@ -196,6 +203,7 @@ HRESULT Controller::putRasterizationScale(double scale) {
     if (closed_) return kClosed;
     if (!(scale > 0)) return E_INVALIDARG;
     rasterizationScale_ = scale;
+    changed();
     return S_OK;
 }
 
@@ -233,6 +241,11 @@ HRESULT Controller::putBoundsMode(COREWEBVIEW2_BOUNDS_MODE mode) {
     if (closed_) return kClosed;
     boundsMode_ = mode;
     return S_OK;
+}
+
+// The page behind a relay follows the controller's size, zoom and scale.
+void Controller::changed() {
+    if (BrowserPage::active()) BrowserPage::instance().viewChanged(*this);
 }
 
 }  // namespace standin

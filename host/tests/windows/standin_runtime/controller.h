@@ -36,6 +36,7 @@ public:
 
 private:
     static COREWEBVIEW2_COLOR initialBackground();
+    void changed();
 
     HRESULT getIsVisible(BOOL* visible);
     HRESULT putIsVisible(BOOL visible);

@@ -15,7 +15,12 @@ HRESULT boolOut(bool value, BOOL* out) {
 }  // namespace
 
 WebResourceRequestedArgs::WebResourceRequestedArgs(std::wstring uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
-    : request_(WebResourceRequest::create(std::move(uri), L"GET")), context_(context) {}
+    : request_(WebResourceRequest::create(std::move(uri), L"GET", HeaderList{})), context_(context) {}
+
+WebResourceRequestedArgs::WebResourceRequestedArgs(std::wstring uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                                                   std::wstring method, HeaderList headers)
+    : request_(WebResourceRequest::create(std::move(uri), std::move(method), std::move(headers))),
+      context_(context) {}
 
 void WebResourceRequestedArgs::bind(Vtbl& table) {
     table.get_Request = &Trampoline<&WebResourceRequestedArgs::getRequest>::call;
@@ -58,11 +63,18 @@ void NavigationStartingArgs::bind(Vtbl& table) {
     table.put_Cancel = &Trampoline<&NavigationStartingArgs::putCancel>::call;
     table.get_NavigationId = &Trampoline<&NavigationStartingArgs::getNavigationId>::call;
     table.get_NavigationKind = &Trampoline<&NavigationStartingArgs::getNavigationKind>::call;
+    table.get_RequestHeaders = &Trampoline<&NavigationStartingArgs::getRequestHeaders>::call;
 }
 
 HRESULT NavigationStartingArgs::getUri(LPWSTR* uri) { return taskString(uri_, uri); }
 HRESULT NavigationStartingArgs::getIsUserInitiated(BOOL* out) { return boolOut(userInitiated_, out); }
-HRESULT NavigationStartingArgs::getIsRedirected(BOOL* out) { return boolOut(false, out); }
+HRESULT NavigationStartingArgs::getIsRedirected(BOOL* out) { return boolOut(redirected_, out); }
+
+HRESULT NavigationStartingArgs::getRequestHeaders(ICoreWebView2HttpRequestHeaders** headers) {
+    if (!headers) return E_POINTER;
+    *headers = requestHeaders_.copy();
+    return S_OK;
+}
 HRESULT NavigationStartingArgs::getCancel(BOOL* out) { return boolOut(cancel, out); }
 
 HRESULT NavigationStartingArgs::putCancel(BOOL value) {
@@ -79,6 +91,46 @@ HRESULT NavigationStartingArgs::getNavigationId(UINT64* id) {
 HRESULT NavigationStartingArgs::getNavigationKind(COREWEBVIEW2_NAVIGATION_KIND* kind) {
     if (!kind) return E_POINTER;
     *kind = kind_;
+    return S_OK;
+}
+
+void ContentLoadingArgs::bind(Vtbl& table) {
+    table.get_IsErrorPage = &Trampoline<&ContentLoadingArgs::getIsErrorPage>::call;
+    table.get_NavigationId = &Trampoline<&ContentLoadingArgs::getNavigationId>::call;
+}
+
+HRESULT ContentLoadingArgs::getIsErrorPage(BOOL* out) { return boolOut(errorPage_, out); }
+
+HRESULT ContentLoadingArgs::getNavigationId(UINT64* id) {
+    if (!id) return E_POINTER;
+    *id = navigationId_;
+    return S_OK;
+}
+
+void NavigationCompletedArgs::bind(Vtbl& table) {
+    table.get_IsSuccess = &Trampoline<&NavigationCompletedArgs::getIsSuccess>::call;
+    table.get_WebErrorStatus = &Trampoline<&NavigationCompletedArgs::getWebErrorStatus>::call;
+    table.get_NavigationId = &Trampoline<&NavigationCompletedArgs::getNavigationId>::call;
+    table.get_HttpStatusCode = &Trampoline<&NavigationCompletedArgs::getHttpStatusCode>::call;
+}
+
+HRESULT NavigationCompletedArgs::getIsSuccess(BOOL* out) { return boolOut(success_, out); }
+
+HRESULT NavigationCompletedArgs::getWebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* error) {
+    if (!error) return E_POINTER;
+    *error = error_;
+    return S_OK;
+}
+
+HRESULT NavigationCompletedArgs::getNavigationId(UINT64* id) {
+    if (!id) return E_POINTER;
+    *id = navigationId_;
+    return S_OK;
+}
+
+HRESULT NavigationCompletedArgs::getHttpStatusCode(int* status) {
+    if (!status) return E_POINTER;
+    *status = httpStatus_;
     return S_OK;
 }
 

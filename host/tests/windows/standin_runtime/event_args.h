@@ -10,6 +10,7 @@
 
 #include "com_object.h"
 #include "deferral.h"
+#include "web_resource.h"
 
 namespace standin {
 
@@ -21,6 +22,9 @@ public:
     static void bind(Vtbl& table);
 
     WebResourceRequestedArgs(std::wstring uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
+    // A request of a real page (browser mode): its method and headers too.
+    WebResourceRequestedArgs(std::wstring uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, std::wstring method,
+                             HeaderList headers);
 
     const std::shared_ptr<DeferralState> deferral = std::make_shared<DeferralState>();
     ComRef<ICoreWebView2WebResourceResponse> response;
@@ -49,8 +53,10 @@ public:
     static void bind(Vtbl& table);
 
     NavigationStartingArgs(std::wstring uri, bool userInitiated, UINT64 navigationId,
-                           COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT)
-        : uri_(std::move(uri)), userInitiated_(userInitiated), navigationId_(navigationId), kind_(kind) {}
+                           COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT,
+                           bool redirected = false, HeaderList requestHeaders = {})
+        : uri_(std::move(uri)), userInitiated_(userInitiated), redirected_(redirected), navigationId_(navigationId),
+          kind_(kind), requestHeaders_(HttpRequestHeaders::create(std::move(requestHeaders))) {}
 
     bool cancel = false;
 
@@ -62,11 +68,55 @@ private:
     HRESULT putCancel(BOOL cancel);
     HRESULT getNavigationId(UINT64* id);
     HRESULT getNavigationKind(COREWEBVIEW2_NAVIGATION_KIND* kind);
+    HRESULT getRequestHeaders(ICoreWebView2HttpRequestHeaders** headers);
 
     std::wstring uri_;
     bool userInitiated_;
+    bool redirected_;
     UINT64 navigationId_;
     COREWEBVIEW2_NAVIGATION_KIND kind_;
+    ComRef<ICoreWebView2HttpRequestHeaders> requestHeaders_;
+};
+
+// ContentLoading: the new document has been committed and starts to load.
+class ContentLoadingArgs final : public ComObject<ContentLoadingArgs, ICoreWebView2ContentLoadingEventArgs> {
+public:
+    static constexpr const char* kName = "ICoreWebView2ContentLoadingEventArgs";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2ContentLoadingEventArgs};
+    static void bind(Vtbl& table);
+
+    ContentLoadingArgs(bool errorPage, UINT64 navigationId) : errorPage_(errorPage), navigationId_(navigationId) {}
+
+private:
+    HRESULT getIsErrorPage(BOOL* errorPage);
+    HRESULT getNavigationId(UINT64* id);
+
+    bool errorPage_;
+    UINT64 navigationId_;
+};
+
+// NavigationCompleted, with the document's HTTP status (version 2).
+class NavigationCompletedArgs final
+    : public ComObject<NavigationCompletedArgs, ICoreWebView2NavigationCompletedEventArgs2> {
+public:
+    static constexpr const char* kName = "ICoreWebView2NavigationCompletedEventArgs2";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2NavigationCompletedEventArgs,
+                                                 &IID_ICoreWebView2NavigationCompletedEventArgs2};
+    static void bind(Vtbl& table);
+
+    NavigationCompletedArgs(bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, UINT64 navigationId, int httpStatus)
+        : success_(success), error_(error), navigationId_(navigationId), httpStatus_(httpStatus) {}
+
+private:
+    HRESULT getIsSuccess(BOOL* success);
+    HRESULT getWebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* error);
+    HRESULT getNavigationId(UINT64* id);
+    HRESULT getHttpStatusCode(int* status);
+
+    bool success_;
+    COREWEBVIEW2_WEB_ERROR_STATUS error_;
+    UINT64 navigationId_;
+    int httpStatus_;
 };
 
 class NewWindowRequestedArgs final

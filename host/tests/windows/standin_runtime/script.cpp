@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <fstream>
 
+#include "browser_page.h"
 #include "controller.h"
 #include "dispatcher.h"
 #include "environment.h"
 #include "event_args.h"
 #include "log.h"
+#include "records.h"
 #include "settings.h"
 #include "web_resource.h"
 #include "webview.h"
@@ -42,39 +44,6 @@ std::deque<std::string> readScript() {
     return lines;
 }
 
-struct KindName {
-    COREWEBVIEW2_PROCESS_FAILED_KIND kind;
-    const char* name;
-};
-
-constexpr KindName kProcessFailedKinds[] = {
-    {COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, "browser-process-exited"},
-    {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, "render-process-exited"},
-    {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE, "render-process-unresponsive"},
-    {COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED, "frame-render-process-exited"},
-    {COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED, "utility-process-exited"},
-    {COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED, "sandbox-helper-process-exited"},
-    {COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, "gpu-process-exited"},
-    {COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED, "unknown-process-exited"},
-};
-
-struct ReasonName {
-    COREWEBVIEW2_PROCESS_FAILED_REASON reason;
-    const char* name;
-};
-
-constexpr ReasonName kProcessFailedReasons[] = {
-    {COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, "unexpected"},
-    {COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE, "unresponsive"},
-    {COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED, "terminated"},
-    {COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, "crashed"},
-    {COREWEBVIEW2_PROCESS_FAILED_REASON_LAUNCH_FAILED, "launch-failed"},
-    {COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY, "out-of-memory"},
-    {COREWEBVIEW2_PROCESS_FAILED_REASON_NORMAL_EXIT, "normal-exit"},
-    {COREWEBVIEW2_PROCESS_FAILED_REASON_ABNORMAL_EXIT, "abnormal-exit"},
-    {COREWEBVIEW2_PROCESS_FAILED_REASON_INTEGRITY_FAILURE, "integrity-failure"},
-};
-
 // WebView2.idl, ICoreWebView2ProcessFailedEventArgs2: an unresponsive
 // renderer has not exited, so its exit code reads STILL_ACTIVE.
 constexpr int kStillActive = 259;
@@ -108,51 +77,6 @@ COREWEBVIEW2_WEB_RESOURCE_CONTEXT contextOf(const std::wstring& uri) {
     return COREWEBVIEW2_WEB_RESOURCE_CONTEXT_OTHER;
 }
 
-std::string flag(const char* name, bool value) { return std::string(name) + (value ? "=1" : "=0"); }
-
-void logRecord(const std::vector<std::string>& fields) {
-    std::vector<Field> line;
-    line.reserve(fields.size());
-    for (const auto& field : fields) line.emplace_back(field);
-    logLine(line);
-}
-
-// The response's record and one record per header.
-void logResponse(const std::wstring& uri, const ComRef<ICoreWebView2WebResourceResponse>& response) {
-    const std::string url = "url=" + utf8(uri);
-    if (!response) {
-        logRecord({"response", url, "status=none"});
-        return;
-    }
-    if (!WebResourceResponse::owns(response.get())) {
-        logRecord({"response", url, "status=foreign"});  // not made by CreateWebResourceResponse
-        return;
-    }
-    WebResourceResponse& r = WebResourceResponse::from(response.get());
-    std::vector<std::uint8_t> body;
-    const bool read = r.readContent(body);
-    logRecord({"response", url, "status=" + std::to_string(r.status()), "reason=" + utf8(r.reason()),
-               read ? "body=" + writeBesideLog("response", body) : std::string("body-error=1")});
-    const std::string headers = utf8(r.headers());
-    std::size_t at = 0;
-    while (at < headers.size()) {
-        auto end = headers.find('\n', at);
-        if (end == std::string::npos) end = headers.size();
-        std::string line = headers.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) {
-            logRecord({"header", "malformed=" + line});
-            continue;
-        }
-        const auto value = line.find_first_not_of(' ', colon + 1);
-        logRecord({"header", "name=" + line.substr(0, colon),
-                   "value=" + (value == std::string::npos ? std::string() : line.substr(value))});
-    }
-}
-
 }  // namespace
 
 Script& Script::instance() {
@@ -165,7 +89,8 @@ Script::Script() : pending_(readScript()) {}
 void Script::controllerCreated(Controller& controller) { controller_ = controller.self(); }
 
 void Script::navigated(WebView&, const std::wstring& uri) {
-    loads_.push_back(uri);
+    // In browser mode the page loads for real (browser_page.h).
+    if (!BrowserPage::active()) loads_.push_back(uri);
     started_ = true;
     if (awaiting_ == Awaiting::Navigation) {
         const Controller* newest = controller();
@@ -360,35 +285,29 @@ void Script::message(const std::wstring& source, const std::wstring& json) {
 void Script::processFailed(const std::string& line) {
     const auto fields = words(line);
     const std::string kind = fields.empty() ? std::string() : fields[0];
-    const KindName* found = nullptr;
-    for (const auto& known : kProcessFailedKinds) {
-        if (kind == known.name) found = &known;
-    }
+    const auto found = processFailedKind(kind);
     if (!found) {
         logLine({"failure", "script", "unknown process-failed kind: " + kind});
         finish();
         return;
     }
-    const bool hung = found->kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
+    const bool hung = *found == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
     COREWEBVIEW2_PROCESS_FAILED_REASON reason =
         hung ? COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE : COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED;
     if (fields.size() > 1) {
-        const ReasonName* named = nullptr;
-        for (const auto& known : kProcessFailedReasons) {
-            if (fields[1] == known.name) named = &known;
-        }
+        const auto named = processFailedReason(fields[1]);
         if (!named) {
             logLine({"failure", "script", "unknown process-failed reason: " + fields[1]});
             finish();
             return;
         }
-        reason = named->reason;
+        reason = *named;
     }
     const int exitCode = fields.size() > 2 ? std::stoi(fields[2]) : hung ? kStillActive : 1;
     ComRef<ICoreWebView2ProcessFailedEventArgs2> args =
-        ProcessFailedArgs::create(found->kind, reason, exitCode, std::wstring());
+        ProcessFailedArgs::create(*found, reason, exitCode, std::wstring());
     await(Awaiting::Navigation, {"process-failed", "kind=" + kind}, kReactionTimeout);
-    const bool browserLost = found->kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    const bool browserLost = *found == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
     const int environment = controller()->environment();
     // A lost browser process holds the user data folder until it has exited.
     if (browserLost) holdUserDataFolder(true);

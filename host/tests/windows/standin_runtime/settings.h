@@ -41,6 +41,7 @@ public:
 
     // "IsScriptEnabled=1", "IsWebMessageEnabled=1", ... for every switch.
     std::vector<std::string> describe() const;
+    bool isOn(Setting setting) const noexcept { return values_[static_cast<std::size_t>(setting)]; }
 
 private:
     template <Setting S>

@@ -11,21 +11,47 @@
 
 namespace standin {
 
+// A request's headers, names and values in the order the page sent them.
+using HeaderList = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// The headers of a request, as the shell reads (and may change) them. Names
+// compare without regard to case, as HTTP's do.
+class HttpRequestHeaders final : public ComObject<HttpRequestHeaders, ICoreWebView2HttpRequestHeaders> {
+public:
+    static constexpr const char* kName = "ICoreWebView2HttpRequestHeaders";
+    static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2HttpRequestHeaders};
+    static void bind(Vtbl& table);
+
+    explicit HttpRequestHeaders(HeaderList headers) : headers_(std::move(headers)) {}
+
+private:
+    HRESULT getHeader(LPCWSTR name, LPWSTR* value);
+    HRESULT contains(LPCWSTR name, BOOL* contains);
+    HRESULT setHeader(LPCWSTR name, LPCWSTR value);
+    HRESULT removeHeader(LPCWSTR name);
+
+    HeaderList headers_;
+};
+
 class WebResourceRequest final : public ComObject<WebResourceRequest, ICoreWebView2WebResourceRequest> {
 public:
     static constexpr const char* kName = "ICoreWebView2WebResourceRequest";
     static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2WebResourceRequest};
     static void bind(Vtbl& table);
 
-    WebResourceRequest(std::wstring uri, std::wstring method) : uri_(std::move(uri)), method_(std::move(method)) {}
+    WebResourceRequest(std::wstring uri, std::wstring method, HeaderList headers)
+        : uri_(std::move(uri)), method_(std::move(method)),
+          headers_(HttpRequestHeaders::create(std::move(headers))) {}
 
 private:
     HRESULT getUri(LPWSTR* uri);
     HRESULT getMethod(LPWSTR* method);
     HRESULT getContent(IStream** content);
+    HRESULT getHeaders(ICoreWebView2HttpRequestHeaders** headers);
 
     std::wstring uri_;
     std::wstring method_;
+    ComRef<ICoreWebView2HttpRequestHeaders> headers_;
 };
 
 class WebResourceResponse final : public ComObject<WebResourceResponse, ICoreWebView2WebResourceResponse> {

@@ -1,5 +1,6 @@
 #include "webview.h"
 
+#include "browser_page.h"
 #include "log.h"
 #include "script.h"
 #include "settings.h"
@@ -41,6 +42,12 @@ void WebView::bind(Vtbl& t) {
     t.get_Settings = &Trampoline<&WebView::getSettings>::call;
     t.get_Source = &Trampoline<&WebView::getSource>::call;
     t.Navigate = &Trampoline<&WebView::navigate>::call;
+    t.Reload = &Trampoline<&WebView::reload>::call;
+    t.Stop = &Trampoline<&WebView::stop>::call;
+    t.add_ContentLoading = &Trampoline<&WebView::addContentLoading>::call;
+    t.remove_ContentLoading = &Trampoline<&WebView::removeContentLoading>::call;
+    t.add_NavigationCompleted = &Trampoline<&WebView::addNavigationCompleted>::call;
+    t.remove_NavigationCompleted = &Trampoline<&WebView::removeNavigationCompleted>::call;
     t.add_NavigationStarting = &Trampoline<&WebView::addNavigationStarting>::call;
     t.remove_NavigationStarting = &Trampoline<&WebView::removeNavigationStarting>::call;
     t.add_FrameNavigationStarting = &Trampoline<&WebView::addFrameNavigationStarting>::call;
@@ -70,6 +77,12 @@ bool WebView::filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEX
     return false;
 }
 
+void WebView::raiseContentLoading(ICoreWebView2ContentLoadingEventArgs* args) {
+    contentLoading_.raise(sender(), args);
+}
+void WebView::raiseNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
+    navigationCompleted_.raise(sender(), args);
+}
 void WebView::raiseNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
     navigationStarting_.raise(sender(), args);
 }
@@ -109,9 +122,39 @@ HRESULT WebView::navigate(LPCWSTR uri) {
     logLine({"call", "ICoreWebView2::Navigate", uri});
     if (!uri) return E_INVALIDARG;
     source_ = uri;
+    if (BrowserPage::active())
+        BrowserPage::instance().navigate(source_);
     Script::instance().navigated(*this, source_);
     return S_OK;
 }
+
+// The scripted mode has no page to reload or stop: both are logged only.
+HRESULT WebView::reload() {
+    logLine({"call", "ICoreWebView2::Reload"});
+    if (BrowserPage::active()) BrowserPage::instance().reload();
+    return S_OK;
+}
+
+HRESULT WebView::stop() {
+    logLine({"call", "ICoreWebView2::Stop"});
+    if (BrowserPage::active()) BrowserPage::instance().stop();
+    return S_OK;
+}
+
+HRESULT WebView::addContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2::add_ContentLoading"});
+    return contentLoading_.add(handler, token);
+}
+
+HRESULT WebView::removeContentLoading(EventRegistrationToken token) { return contentLoading_.remove(token); }
+
+HRESULT WebView::addNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                        EventRegistrationToken* token) {
+    logLine({"call", "ICoreWebView2::add_NavigationCompleted"});
+    return navigationCompleted_.add(handler, token);
+}
+
+HRESULT WebView::removeNavigationCompleted(EventRegistrationToken token) { return navigationCompleted_.remove(token); }
 
 HRESULT WebView::addNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                        EventRegistrationToken* token) {
@@ -148,6 +191,7 @@ HRESULT WebView::removeProcessFailed(EventRegistrationToken token) {
 HRESULT WebView::postWebMessageAsJson(LPCWSTR json) {
     logLine({"call", "ICoreWebView2::PostWebMessageAsJson", json});
     if (!json) return E_INVALIDARG;
+    if (BrowserPage::active()) BrowserPage::instance().post(json, true);
     Script::instance().messagePosted(json);
     return S_OK;
 }
@@ -155,6 +199,7 @@ HRESULT WebView::postWebMessageAsJson(LPCWSTR json) {
 HRESULT WebView::postWebMessageAsString(LPCWSTR text) {
     logLine({"call", "ICoreWebView2::PostWebMessageAsString", text});
     if (!text) return E_INVALIDARG;
+    if (BrowserPage::active()) BrowserPage::instance().post(text, false);
     Script::instance().messagePosted(text);
     return S_OK;
 }

@@ -1,7 +1,8 @@
 // ICoreWebView2 up to version 4: the events the shell handles, the request
 // filters, navigation and posting messages to the page. The stand-in's
-// script (script.h) raises the events through the raise* functions; nothing
-// renders.
+// script (script.h) raises the events through the raise* functions and
+// nothing renders, or, in browser mode (browser_page.h), a real page behind
+// a relay does.
 #pragma once
 
 #include <string>
@@ -30,6 +31,11 @@ public:
     // wildcards: "*" for any run of characters, "?" for one).
     bool filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
 
+    // The page's document, as the runtime's Source reports it.
+    void setSource(std::wstring uri) { source_ = std::move(uri); }
+
+    void raiseContentLoading(ICoreWebView2ContentLoadingEventArgs* args);
+    void raiseNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
     void raiseNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
     void raiseFrameNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
     void raiseNewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
@@ -48,6 +54,13 @@ private:
     HRESULT getSettings(ICoreWebView2Settings** settings);
     HRESULT getSource(LPWSTR* uri);
     HRESULT navigate(LPCWSTR uri);
+    HRESULT reload();
+    HRESULT stop();
+    HRESULT addContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token);
+    HRESULT removeContentLoading(EventRegistrationToken token);
+    HRESULT addNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                   EventRegistrationToken* token);
+    HRESULT removeNavigationCompleted(EventRegistrationToken token);
     HRESULT addNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler, EventRegistrationToken* token);
     HRESULT removeNavigationStarting(EventRegistrationToken token);
     HRESULT addFrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
@@ -75,6 +88,8 @@ private:
     std::wstring source_ = L"about:blank";
     std::vector<Filter> filters_;
     EventSource<ICoreWebView2NavigationStartingEventHandler> navigationStarting_;
+    EventSource<ICoreWebView2ContentLoadingEventHandler> contentLoading_;
+    EventSource<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted_;
     EventSource<ICoreWebView2NavigationStartingEventHandler> frameNavigationStarting_;
     EventSource<ICoreWebView2ProcessFailedEventHandler> processFailed_;
     EventSource<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived_;

@@ -11,5 +11,7 @@ export default defineConfig({
     testTimeout: 120_000,
     hookTimeout: 180_000,
     fileParallelism: false,
+    // Each step crosses Wine and the relay: polls get more than a second.
+    expect: { poll: { timeout: 15_000 } },
   },
 });

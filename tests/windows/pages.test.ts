@@ -32,14 +32,17 @@ async function follow(path: string): Promise<{ success: boolean; status: number 
 }
 
 describe("pages of solitaire.exe", () => {
+  // A missing path gets the bundle's fallback, the home page; the not-found
+  // page has a path of its own.
   test.each([
-    { path: "/about", heading: /^About/ },
-    { path: "/no/such/page", heading: /^404/ },
-  ])("$path: every response's status, type and bytes as the bundle's", async ({ path, heading }) => {
+    { path: "/about", shown: "h1", text: /^About/ },
+    { path: "/404", shown: "h1", text: /^404/ },
+    { path: "/no/such/page", shown: "button", text: /^Undo$/i },
+  ])("$path: every response's status, type and bytes as the bundle's", async ({ path, shown, text }) => {
     const first = game.relay.responses.length;
     const { status } = await fetch(`${reference.url}${path}`);
     expect(await follow(path)).toEqual({ success: true, status });
-    await expect.poll(() => game.relay.page.locator("h1").first().textContent()).toMatch(heading);
+    await expect.poll(() => game.relay.page.locator(shown).first().textContent()).toMatch(text);
     await game.relay.page.waitForLoadState("networkidle");
 
     const responses = game.relay.responses.slice(first);

@@ -73,6 +73,7 @@ describe("pages of solitaire.exe", () => {
   });
 
   test("a new window is refused and closed, a download cancelled", async () => {
+    await follow("/about");
     const { page, context } = game.relay;
     await page.evaluate(() => void window.open("/about"));
     await expect.poll(() => game.relay.newWindows.length).toBe(1);

@@ -611,13 +611,14 @@ export class Relay {
   private async downloadStarted(download: Download): Promise<void> {
     try {
       const decided = await this.ask({ type: "download", uri: download.url(), name: download.suggestedFilename() });
+      this.downloads.push({ uri: download.url(), cancelled: decided.cancel === true });
       // Chromium has begun the download before the program decides; a
-      // cancelled one is stopped and whatever it wrote is deleted.
+      // cancelled one is stopped and whatever it wrote is deleted (which
+      // waits for the download's end, so it is not waited for here).
       if (decided.cancel) {
         await download.cancel();
-        await download.delete();
+        download.delete().catch((error: unknown) => this.errors.push(`download ${download.url()}: ${String(error)}`));
       }
-      this.downloads.push({ uri: download.url(), cancelled: decided.cancel === true });
     } catch (error) {
       this.errors.push(`download ${download.url()}: ${String(error)}`);
     }

@@ -243,15 +243,7 @@ void BrowserPage::navigationStarting(const RelayMessage& message) {
     ComRef<ICoreWebView2NavigationStartingEventArgs3> args =
         NavigationStartingArgs::create(uri, truth(message, "userInitiated"), message.at("navigationId").get<UINT64>(),
                                        kind, truth(message, "redirected"), headerList(message));
-    auto* base = reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(args.get());
-    if (frame)
-        webView()->raiseFrameNavigationStarting(base);
-    else
-        webView()->raiseNavigationStarting(base);
-    const bool cancel = NavigationStartingArgs::from(args.get()).cancel;
-    logRecord({"navigation-starting", "url=" + utf8(uri), flag("frame", frame), flag("cancel", cancel),
-               flag("back-or-forward", kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD)});
-    answer(message, {{"cancel", cancel}});
+    answer(message, {{"cancel", webView()->startNavigation(args.get(), frame)}});
 }
 
 void BrowserPage::request(const RelayMessage& message) {

@@ -59,6 +59,8 @@ public:
           kind_(kind), requestHeaders_(HttpRequestHeaders::create(std::move(requestHeaders))) {}
 
     bool cancel = false;
+    const std::wstring& uri() const noexcept { return uri_; }
+    COREWEBVIEW2_NAVIGATION_KIND kind() const noexcept { return kind_; }
 
 private:
     HRESULT getUri(LPWSTR* uri);

@@ -241,15 +241,7 @@ bool Script::navigationStarting(const std::wstring& uri, bool frame, bool userIn
                                 COREWEBVIEW2_NAVIGATION_KIND kind) {
     ComRef<ICoreWebView2NavigationStartingEventArgs3> args =
         NavigationStartingArgs::create(uri, userInitiated, ++lastNavigationId_, kind);
-    auto* base = reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(args.get());
-    if (frame)
-        webView()->raiseFrameNavigationStarting(base);
-    else
-        webView()->raiseNavigationStarting(base);
-    const bool cancel = NavigationStartingArgs::from(args.get()).cancel;
-    logRecord({"navigation-starting", "url=" + utf8(uri), flag("frame", frame), flag("cancel", cancel),
-               flag("back-or-forward", kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD)});
-    return cancel;
+    return webView()->startNavigation(args.get(), frame);
 }
 
 void Script::newWindow(const std::wstring& uri) {

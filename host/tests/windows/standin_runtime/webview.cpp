@@ -1,7 +1,9 @@
 #include "webview.h"
 
 #include "browser_page.h"
+#include "event_args.h"
 #include "log.h"
+#include "records.h"
 #include "script.h"
 #include "settings.h"
 
@@ -83,11 +85,13 @@ void WebView::raiseContentLoading(ICoreWebView2ContentLoadingEventArgs* args) {
 void WebView::raiseNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
     navigationCompleted_.raise(sender(), args);
 }
-void WebView::raiseNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
-    navigationStarting_.raise(sender(), args);
-}
-void WebView::raiseFrameNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
-    frameNavigationStarting_.raise(sender(), args);
+bool WebView::startNavigation(ICoreWebView2NavigationStartingEventArgs3* args, bool frame) {
+    auto* base = reinterpret_cast<ICoreWebView2NavigationStartingEventArgs*>(args);
+    (frame ? frameNavigationStarting_ : navigationStarting_).raise(sender(), base);
+    const NavigationStartingArgs& state = NavigationStartingArgs::from(args);
+    logRecord({"navigation-starting", "url=" + utf8(state.uri()), flag("frame", frame), flag("cancel", state.cancel),
+               flag("back-or-forward", state.kind() == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD)});
+    return state.cancel;
 }
 void WebView::raiseNewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args) {
     newWindowRequested_.raise(sender(), args);

@@ -36,8 +36,11 @@ public:
 
     void raiseContentLoading(ICoreWebView2ContentLoadingEventArgs* args);
     void raiseNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
-    void raiseNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
-    void raiseFrameNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
+    // NavigationStarting (FrameNavigationStarting for a frame) with `args`,
+    // made by NavigationStartingArgs, then its record:
+    //   navigation-starting url= frame=0|1 cancel=0|1 back-or-forward=0|1
+    // Whether the shell cancelled.
+    bool startNavigation(ICoreWebView2NavigationStartingEventArgs3* args, bool frame);
     void raiseNewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
     void raiseWebMessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args);
     void raiseProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);

@@ -66,6 +66,7 @@ describe("the home page of solitaire.exe in Chromium", () => {
     const log = game.log();
     const home = log.find((record) => record.kind === "navigation-starting");
     expect(home?.values).toMatchObject({ url: `${pageOrigin}/index.html`, frame: "0", cancel: "0" });
+    expect(log.some((record) => record.kind === "content-loading" && record.values.url === `${pageOrigin}/index.html`)).toBe(true);
     expect(log.some((record) => record.kind === "navigation-completed" && record.values.success === "1" && record.values.status === "200")).toBe(true);
   });
 

@@ -22,6 +22,8 @@ async function crashAndReload(): Promise<void> {
   game.relay.crashRenderer();
   await expect.poll(() => game.log().filter((record) => record.kind === "process-failed").length, { timeout: 20_000 }).toBe(navigated + 1);
   await expect.poll(dealtCards, { timeout: 30_000 }).toBe(28);
+  // Shown once its faces are in.
+  await expect.poll(() => game.relay.evaluate<boolean>(`document.querySelector("[data-board-pending]") === null`)).toBe(true);
 }
 
 beforeAll(async () => {

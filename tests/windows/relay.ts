@@ -77,9 +77,10 @@ const headerLine = /^([!#$%&'*+.^_`|~0-9A-Za-z-]+):[ \t]*([^\r\n\0]*?)[ \t]*$/;
 
 /**
  * The program's response as the page would get it, or why it is not one.
- * WebView2.idl, CreateWebResourceResponse: the status code, the reason phrase
- * and the headers "as a string with each header separated by CRLF", each
- * "Name: value"; nothing here mends an answer that breaks that.
+ * WebView2.idl, CreateWebResourceResponse: an HTTP status code, a reason
+ * phrase, and "the raw response header string delimited by newline", each
+ * line an HTTP header "Name: value"; nothing here mends an answer that
+ * breaks that.
  */
 export function checkResponse(uri: string, raw: RawResponse): ProgramResponse | string {
   const { status, reason, headers, body } = raw;
@@ -92,7 +93,7 @@ export function checkResponse(uri: string, raw: RawResponse): ProgramResponse | 
   if (typeof headers !== "string" || typeof body !== "string") return `${uri}: the response has no headers or body`;
   const pairs: [string, string][] = [];
   if (headers !== "") {
-    for (const line of headers.split("\r\n")) {
+    for (const line of headers.split(/\r?\n/)) {
       const match = headerLine.exec(line);
       if (!match) return `${uri}: the header line ${JSON.stringify(line)} is not "Name: value"`;
       pairs.push([match[1]!, match[2]!]);
@@ -183,7 +184,11 @@ const webviewScript = `(() => {
   if (typeof window.chrome !== "object" || window.chrome === null) window.chrome = {};
   Object.defineProperty(window.chrome, "webview", { value: webview, enumerable: true });
   Object.defineProperty(window, "__standinDeliver", {
-    value: (text, isJson) => target.dispatchEvent(new MessageEvent("message", { data: isJson ? JSON.parse(text) : text })),
+    value: (text, isJson) => {
+      const event = new MessageEvent("message", { data: isJson ? JSON.parse(text) : text });
+      Object.defineProperty(event, "source", { value: webview });
+      target.dispatchEvent(event);
+    },
   });
 })();`;
 
@@ -200,6 +205,8 @@ export class Relay {
   readonly responses: ProgramResponse[] = [];
   /** Every message of the program to the page. */
   readonly posted: string[] = [];
+  /** Messages of the program that a navigation overtook. */
+  readonly discarded: string[] = [];
   /** What the relay told and was told, in order, for a failed test's report. */
   readonly trace: string[] = [];
   readonly newWindows: { uri: string; handled: boolean; closed: boolean }[] = [];
@@ -216,6 +223,7 @@ export class Relay {
   private mainFrameId = "";
   private mainFrameUrl = "about:blank";
   private mainContexts = new Set<number>();
+  private mainContext: number | undefined;
   private popupsToClose = 0;
   private unguarded: { url: string; html: string } | null = null;
   private loadWaiters: ((navigation: { success: boolean; status: number }) => void)[] = [];
@@ -352,16 +360,31 @@ export class Relay {
       this.mainFrameUrl = url;
       this.tell({ type: "source-changed", uri: url });
     });
-    cdp.on("Page.loadEventFired", () => this.completed(true, ""));
+    // WebView2.idl, NavigationCompletedEventArgs::IsSuccess: FALSE also for a
+    // document the server answered with 4xx (or 5xx); no error status is
+    // documented for that case.
+    cdp.on("Page.loadEventFired", () => {
+      const status = this.current?.status ?? 0;
+      this.completed(status < 400, status < 400 ? "" : "unknown");
+    });
     cdp.on("Network.loadingFailed", ({ requestId, errorText }) => {
       if (this.current && requestId === this.current.loaderId) this.completed(false, webErrorOf(errorText));
     });
     cdp.on("Runtime.executionContextCreated", ({ context }) => {
       const aux = context.auxData as { frameId?: string; isDefault?: boolean } | undefined;
-      if (aux?.frameId === this.mainFrameId && aux.isDefault) this.mainContexts.add(context.id);
+      if (aux?.frameId === this.mainFrameId && aux.isDefault) {
+        this.mainContexts.add(context.id);
+        this.mainContext = context.id;
+      }
     });
-    cdp.on("Runtime.executionContextDestroyed", ({ executionContextId }) => this.mainContexts.delete(executionContextId));
-    cdp.on("Runtime.executionContextsCleared", () => this.mainContexts.clear());
+    cdp.on("Runtime.executionContextDestroyed", ({ executionContextId }) => {
+      this.mainContexts.delete(executionContextId);
+      if (this.mainContext === executionContextId) this.mainContext = undefined;
+    });
+    cdp.on("Runtime.executionContextsCleared", () => {
+      this.mainContexts.clear();
+      this.mainContext = undefined;
+    });
     cdp.on("Runtime.bindingCalled", ({ name, payload, executionContextId }) => {
       // Only the top-level document's messages reach the program's WebMessageReceived.
       if (name !== "__standinPostMessage" || !this.mainContexts.has(executionContextId)) return;
@@ -461,8 +484,12 @@ export class Relay {
         const isJson = typeof message.json === "string";
         const text = String(isJson ? message.json : message.string);
         this.posted.push(text);
+        // To the document shown now: a message that a navigation overtakes is
+        // discarded (WebView2.idl, PostWebMessageAsJson).
         const expression = `window.__standinDeliver?.(${JSON.stringify(text)}, ${isJson})`;
-        void this.cdp.send("Runtime.evaluate", { expression }).catch((error: unknown) => this.errors.push(`post: ${String(error)}`));
+        const contextId = this.mainContext;
+        if (contextId === undefined) break;
+        void this.cdp.send("Runtime.evaluate", { expression, contextId }).catch(() => this.discarded.push(text));
         break;
       }
       case "closed":

@@ -17,8 +17,9 @@ describe("responses the relay refuses", () => {
     { what: "a reason phrase with a line break", fields: { reason: "OK\r\nX-Evil: 1" }, error: /reason phrase/ },
     { what: "a header line without a colon", fields: { headers: "Content-Type text/html" }, error: /is not "Name: value"/ },
     { what: "a header name with a space", fields: { headers: "Content Type: text/html" }, error: /is not "Name: value"/ },
-    { what: "headers ended by CR LF", fields: { headers: "Content-Type: text/html\r\n" }, error: /is not "Name: value"/ },
-    { what: "headers split by LF alone", fields: { headers: "Content-Type: text/html\nX-A: b" }, error: /is not "Name: value"/ },
+    { what: "headers ended by a newline", fields: { headers: "Content-Type: text/html\r\n" }, error: /is not "Name: value"/ },
+    { what: "headers split by CR alone", fields: { headers: "Content-Type: text/html\rX-A: b" }, error: /is not "Name: value"/ },
+    { what: "an empty line between headers", fields: { headers: "Content-Type: text/html\r\n\r\nX-A: b" }, error: /is not "Name: value"/ },
     { what: "a Content-Length other than the content's", fields: { headers: "Content-Length: 3" }, error: /Content-Length says 3/ },
   ])("$what", ({ fields, error }) => {
     expect(response(fields)).toMatch(error);
@@ -38,4 +39,11 @@ test("a well-formed response is passed on as it is", () => {
     body: Buffer.from("<!doctype html>"),
   });
   expect(response({ headers: "" })).toMatchObject({ headers: [] });
+  // "Delimited by newline": CR LF or LF alone.
+  expect(response({ headers: "Content-Type: text/html\nX-A: b" })).toMatchObject({
+    headers: [
+      ["Content-Type", "text/html"],
+      ["X-A", "b"],
+    ],
+  });
 });

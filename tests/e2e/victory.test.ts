@@ -4,7 +4,7 @@
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect, test } from "vitest";
 import { steeringScript } from "../support/steering";
-import { centre, column, columnCards, dragCard, foundation, foundationTop, recycleButton, stockPile, toolbarButton } from "./boardPage";
+import { centre, columnCards, dragCard, foundation, foundationTop, recycleButton, toolbarButton } from "./boardPage";
 import { playAllButLast, winnableDeal } from "./winningPlay";
 import { useBrowserSession } from "./session";
 

@@ -45,9 +45,11 @@ describe("pages of solitaire.exe", () => {
     await expect.poll(() => game.relay.page.locator(shown).first().textContent()).toMatch(text);
     await game.relay.page.waitForLoadState("networkidle");
 
+    // Late answers of the page before (the home page preloads the deck) may come first.
     const responses = game.relay.responses.slice(first);
-    expect(new URL(responses[0]!.uri).pathname).toBe(path);
-    expect(responses.length).toBeGreaterThan(1); // the document's scripts, style sheet and fonts too
+    const document = responses.findIndex((response) => new URL(response.uri).pathname === path);
+    expect(document).toBeGreaterThanOrEqual(0);
+    expect(responses.length - document).toBeGreaterThan(1); // the document's scripts, style sheet and fonts too
     for (const response of responses) {
       const url = new URL(response.uri);
       expect(url.origin).toBe(pageOrigin);

@@ -222,19 +222,17 @@ export class Relay {
   private programNavigating = false;
   private mainFrameId = "";
   private mainFrameUrl = "about:blank";
-  private mainContexts = new Set<number>();
+  // The main frame's current document's context: where the program's
+  // messages go, and the only one whose messages reach the program.
   private mainContext: number | undefined;
   private popupsToClose = 0;
   private unguarded: { url: string; html: string } | null = null;
   private loadWaiters: ((navigation: { success: boolean; status: number }) => void)[] = [];
   private readonly helloSeen: Promise<void>;
   private sayHello!: () => void;
-  private readonly hungUp: Promise<void>;
-  private hangUp!: () => void;
 
   private constructor(
     private readonly server: NetServer,
-    private readonly ownBrowser: boolean,
     readonly browser: Browser,
     readonly context: BrowserContext,
     readonly page: Page,
@@ -242,12 +240,11 @@ export class Relay {
     private readonly browserCdp: CDPSession,
   ) {
     this.helloSeen = new Promise((done) => (this.sayHello = done));
-    this.hungUp = new Promise((done) => (this.hangUp = done));
   }
 
   /** A relay listening on loopback, with its page ready before the program starts. */
-  static async start(options: { browser?: Browser } = {}): Promise<Relay> {
-    const browser = options.browser ?? (await launchBrowser());
+  static async start(): Promise<Relay> {
+    const browser = await launchBrowser();
     // No viewport of playwright's own: the program's bounds set it.
     const context = await browser.newContext({ viewport: null, acceptDownloads: true });
     const page = await context.newPage();
@@ -258,7 +255,7 @@ export class Relay {
       server.once("error", fail);
       server.listen(0, "127.0.0.1", () => done());
     });
-    const relay = new Relay(server, !options.browser, browser, context, page, cdp, browserCdp);
+    const relay = new Relay(server, browser, context, page, cdp, browserCdp);
     await relay.prepare();
     server.on("connection", (socket) => relay.accept(socket));
     return relay;
@@ -273,11 +270,6 @@ export class Relay {
   /** Resolves once the stand-in has connected. */
   connected(timeout = 60_000): Promise<void> {
     return withTimeout(this.helloSeen, timeout, "the stand-in did not connect to the relay");
-  }
-
-  /** Resolves once the program's end has closed the line. */
-  disconnected(): Promise<void> {
-    return this.hungUp;
   }
 
   /** The next NavigationCompleted the relay reports. */
@@ -333,8 +325,7 @@ export class Relay {
   async close(): Promise<void> {
     this.socket?.destroy();
     await new Promise<void>((done) => this.server.close(() => done()));
-    await this.context.close().catch(() => {});
-    if (this.ownBrowser) await this.browser.close().catch(() => {});
+    await this.browser.close().catch(() => {});
   }
 
   private async prepare(): Promise<void> {
@@ -372,22 +363,15 @@ export class Relay {
     });
     cdp.on("Runtime.executionContextCreated", ({ context }) => {
       const aux = context.auxData as { frameId?: string; isDefault?: boolean } | undefined;
-      if (aux?.frameId === this.mainFrameId && aux.isDefault) {
-        this.mainContexts.add(context.id);
-        this.mainContext = context.id;
-      }
+      if (aux?.frameId === this.mainFrameId && aux.isDefault) this.mainContext = context.id;
     });
     cdp.on("Runtime.executionContextDestroyed", ({ executionContextId }) => {
-      this.mainContexts.delete(executionContextId);
       if (this.mainContext === executionContextId) this.mainContext = undefined;
     });
-    cdp.on("Runtime.executionContextsCleared", () => {
-      this.mainContexts.clear();
-      this.mainContext = undefined;
-    });
+    cdp.on("Runtime.executionContextsCleared", () => (this.mainContext = undefined));
     cdp.on("Runtime.bindingCalled", ({ name, payload, executionContextId }) => {
       // Only the top-level document's messages reach the program's WebMessageReceived.
-      if (name !== "__standinPostMessage" || !this.mainContexts.has(executionContextId)) return;
+      if (name !== "__standinPostMessage" || executionContextId !== this.mainContext) return;
       this.tell({ type: "message", source: this.mainFrameUrl, json: payload });
     });
     cdp.on("Page.windowOpen", ({ url, userGesture }) => void this.windowOpened(url, userGesture));
@@ -437,7 +421,6 @@ export class Relay {
         }
       }
     });
-    socket.on("close", () => this.hangUp());
     socket.on("error", () => {});
   }
 

@@ -277,49 +277,34 @@ void BrowserPage::request(const RelayMessage& message) {
 }
 
 void BrowserPage::newWindow(const RelayMessage& message) {
-    const std::wstring uri = text(message, "uri");
-    ComRef<ICoreWebView2NewWindowRequestedEventArgs> args =
-        NewWindowRequestedArgs::create(uri, truth(message, "userInitiated"));
-    webView()->raiseNewWindowRequested(args.get());
-    NewWindowRequestedArgs::from(args.get()).deferral->whenSettled([this, args, uri, message] {
-        const auto& state = NewWindowRequestedArgs::from(args.get());
-        logRecord({"new-window-requested", "url=" + utf8(uri), flag("handled", state.handled),
-                   flag("new-window", static_cast<bool>(state.newWindow))});
-        answer(message, {{"handled", state.handled}, {"newWindow", static_cast<bool>(state.newWindow)}});
-    });
+    webView()->requestNewWindow(text(message, "uri"), truth(message, "userInitiated"),
+                                [this, message](const NewWindowRequestedArgs& state) {
+                                    answer(message, {{"handled", state.handled},
+                                                     {"newWindow", static_cast<bool>(state.newWindow)}});
+                                });
 }
 
 void BrowserPage::download(const RelayMessage& message) {
-    const std::wstring uri = text(message, "uri");
-    std::wstring name = text(message, "name");
-    ComRef<ICoreWebView2DownloadStartingEventArgs> args =
-        DownloadStartingArgs::create(L"C:\\users\\Public\\Downloads\\" + (name.empty() ? L"download" : name));
-    webView()->raiseDownloadStarting(args.get());
-    DownloadStartingArgs::from(args.get()).deferral->whenSettled([this, args, uri, message] {
-        auto& state = DownloadStartingArgs::from(args.get());
-        LPWSTR path = nullptr;
-        std::wstring resultPath;
-        if (SUCCEEDED(args->lpVtbl->get_ResultFilePath(args.get(), &path)) && path) {
-            resultPath = path;
-            CoTaskMemFree(path);
-        }
-        logRecord({"download-starting", "url=" + utf8(uri), flag("cancel", state.cancel),
-                   flag("handled", state.handled)});
-        answer(message, {{"cancel", state.cancel}, {"handled", state.handled}, {"path", utf8(resultPath)}});
-    });
+    webView()->startDownload(text(message, "uri"), text(message, "name"),
+                             [this, message](const DownloadStartingArgs& state) {
+                                 answer(message, {{"cancel", state.cancel},
+                                                  {"handled", state.handled},
+                                                  {"path", utf8(state.resultFilePath())}});
+                             });
 }
 
 void BrowserPage::processFailed(const RelayMessage& message) {
     const std::string kindName = message.value("kind", std::string());
     const auto kind = processFailedKind(kindName);
-    const auto reason = processFailedReason(message.value("reason", std::string("unexpected")));
+    const std::string reasonName = message.value("reason", std::string("unexpected"));
+    const auto reason = processFailedReason(reasonName);
     if (!kind || !reason) {
         logLine({"failure", "relay", "unknown process failure: " + message.dump()});
         return;
     }
     ComRef<ICoreWebView2ProcessFailedEventArgs2> args =
         ProcessFailedArgs::create(*kind, *reason, message.value("exitCode", 1), std::wstring());
-    logRecord({"process-failed", "kind=" + kindName, "reason=" + message.value("reason", std::string("unexpected"))});
+    logRecord({"process-failed", "kind=" + kindName, "reason=" + reasonName});
     webView()->raiseProcessFailed(reinterpret_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
 }
 

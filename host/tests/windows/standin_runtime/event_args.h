@@ -205,6 +205,7 @@ public:
     const std::shared_ptr<DeferralState> deferral = std::make_shared<DeferralState>();
     bool cancel = false;
     bool handled = false;
+    const std::wstring& resultFilePath() const noexcept { return resultFilePath_; }
 
 private:
     HRESULT getCancel(BOOL* cancel);

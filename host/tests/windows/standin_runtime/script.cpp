@@ -245,27 +245,11 @@ bool Script::navigationStarting(const std::wstring& uri, bool frame, bool userIn
 }
 
 void Script::newWindow(const std::wstring& uri) {
-    ComRef<ICoreWebView2NewWindowRequestedEventArgs> args = NewWindowRequestedArgs::create(uri, true);
-    webView()->raiseNewWindowRequested(args.get());
-    NewWindowRequestedArgs::from(args.get()).deferral->whenSettled([this, args, uri] {
-        const auto& state = NewWindowRequestedArgs::from(args.get());
-        logRecord({"new-window-requested", "url=" + utf8(uri), flag("handled", state.handled),
-                   flag("new-window", static_cast<bool>(state.newWindow))});
-        finish();
-    });
+    webView()->requestNewWindow(uri, true, [this](const NewWindowRequestedArgs&) { finish(); });
 }
 
 void Script::download(const std::wstring& uri) {
-    const std::wstring name = uri.substr(uri.find_last_of(L'/') + 1);
-    ComRef<ICoreWebView2DownloadStartingEventArgs> args =
-        DownloadStartingArgs::create(L"C:\\users\\Public\\Downloads\\" + (name.empty() ? L"download" : name));
-    webView()->raiseDownloadStarting(args.get());
-    DownloadStartingArgs::from(args.get()).deferral->whenSettled([this, args, uri] {
-        const auto& state = DownloadStartingArgs::from(args.get());
-        logRecord({"download-starting", "url=" + utf8(uri), flag("cancel", state.cancel),
-                   flag("handled", state.handled)});
-        finish();
-    });
+    webView()->startDownload(uri, uri.substr(uri.find_last_of(L'/') + 1), [this](const DownloadStartingArgs&) { finish(); });
 }
 
 void Script::message(const std::wstring& source, const std::wstring& json) {

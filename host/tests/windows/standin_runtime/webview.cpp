@@ -93,8 +93,16 @@ bool WebView::startNavigation(ICoreWebView2NavigationStartingEventArgs3* args, b
                flag("back-or-forward", state.kind() == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD)});
     return state.cancel;
 }
-void WebView::raiseNewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args) {
-    newWindowRequested_.raise(sender(), args);
+void WebView::requestNewWindow(const std::wstring& uri, bool userInitiated,
+                               std::function<void(const NewWindowRequestedArgs&)> then) {
+    ComRef<ICoreWebView2NewWindowRequestedEventArgs> args = NewWindowRequestedArgs::create(uri, userInitiated);
+    newWindowRequested_.raise(sender(), args.get());
+    NewWindowRequestedArgs::from(args.get()).deferral->whenSettled([args, uri, then = std::move(then)] {
+        const auto& state = NewWindowRequestedArgs::from(args.get());
+        logRecord({"new-window-requested", "url=" + utf8(uri), flag("handled", state.handled),
+                   flag("new-window", static_cast<bool>(state.newWindow))});
+        then(state);
+    });
 }
 void WebView::raiseWebMessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
     webMessageReceived_.raise(sender(), args);
@@ -102,8 +110,17 @@ void WebView::raiseWebMessageReceived(ICoreWebView2WebMessageReceivedEventArgs* 
 void WebView::raiseProcessFailed(ICoreWebView2ProcessFailedEventArgs* args) {
     processFailed_.raise(sender(), args);
 }
-void WebView::raiseDownloadStarting(ICoreWebView2DownloadStartingEventArgs* args) {
-    downloadStarting_.raise(sender(), args);
+void WebView::startDownload(const std::wstring& uri, const std::wstring& name,
+                            std::function<void(const DownloadStartingArgs&)> then) {
+    ComRef<ICoreWebView2DownloadStartingEventArgs> args =
+        DownloadStartingArgs::create(L"C:\\users\\Public\\Downloads\\" + (name.empty() ? L"download" : name));
+    downloadStarting_.raise(sender(), args.get());
+    DownloadStartingArgs::from(args.get()).deferral->whenSettled([args, uri, then = std::move(then)] {
+        const auto& state = DownloadStartingArgs::from(args.get());
+        logRecord({"download-starting", "url=" + utf8(uri), flag("cancel", state.cancel),
+                   flag("handled", state.handled)});
+        then(state);
+    });
 }
 void WebView::raiseWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args) {
     webResourceRequested_.raise(sender(), args);

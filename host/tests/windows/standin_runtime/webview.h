@@ -5,6 +5,7 @@
 // a relay does.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "event_source.h"
 
 namespace standin {
+
+class DownloadStartingArgs;
+class NewWindowRequestedArgs;
 
 class WebView final : public ComObject<WebView, ICoreWebView2_4> {
 public:
@@ -41,10 +45,18 @@ public:
     //   navigation-starting url= frame=0|1 cancel=0|1 back-or-forward=0|1
     // Whether the shell cancelled.
     bool startNavigation(ICoreWebView2NavigationStartingEventArgs3* args, bool frame);
-    void raiseNewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
+    // NewWindowRequested for `uri`; once the shell's handlers and deferrals
+    // are done, its record (new-window-requested url= handled= new-window=)
+    // and `then` with the outcome.
+    void requestNewWindow(const std::wstring& uri, bool userInitiated,
+                          std::function<void(const NewWindowRequestedArgs&)> then);
+    // DownloadStarting for `uri`, saved by default as `name` in the public
+    // downloads folder; once settled, its record (download-starting url=
+    // cancel= handled=) and `then` with the outcome.
+    void startDownload(const std::wstring& uri, const std::wstring& name,
+                       std::function<void(const DownloadStartingArgs&)> then);
     void raiseWebMessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args);
     void raiseProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
-    void raiseDownloadStarting(ICoreWebView2DownloadStartingEventArgs* args);
     void raiseWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
 
 private:

@@ -101,8 +101,7 @@ std::optional<DWORD> runToTheEnd(const std::wstring& commandLine, std::chrono::m
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     std::wstring line = commandLine;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &started)) {
+    if (!shell_tests::createProcess(nullptr, line, FALSE, CREATE_SUSPENDED, nullptr, startup, started)) {
         throw std::runtime_error("cannot start " + utf8(commandLine) + " (error " + std::to_string(GetLastError()) +
                                  ")");
     }

@@ -1,7 +1,8 @@
 #include "child_process.h"
 
+#include <iostream>
 #include <stdexcept>
-#include <vector>
+#include <thread>
 
 #include "paths.h"
 
@@ -39,6 +40,23 @@ std::wstring environmentBlock(const std::map<std::wstring, std::wstring>& change
 
 }  // namespace
 
+BOOL createProcess(const wchar_t* application, std::wstring& commandLine, BOOL inheritHandles, DWORD flags,
+                   void* environment, STARTUPINFOW& startup, PROCESS_INFORMATION& started) {
+    constexpr int kTries = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(application, commandLine.data(), nullptr, nullptr, inheritHandles, flags, environment,
+                           nullptr, &startup, &started))
+            return TRUE;
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == kTries) {
+            SetLastError(error);
+            return FALSE;
+        }
+        std::cerr << "Wine could not start " << utf8(commandLine) << " (error " << error << "), starting it again\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
 ChildProcess::ChildProcess(const std::wstring& program, const std::map<std::wstring, std::wstring>& environment,
                            const std::wstring& stderrFile) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -57,8 +75,8 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::map<std::wstr
     std::wstring commandLine = L"\"" + program + L"\"";
     std::wstring block = environmentBlock(environment);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                        block.data(), nullptr, &startup, &started)) {
+    if (!createProcess(program.c_str(), commandLine, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(), startup,
+                       started)) {
         throw std::runtime_error("cannot start " + utf8(program) + " (error " + std::to_string(GetLastError()) + ")");
     }
     CloseHandle(started.hThread);

@@ -34,6 +34,16 @@ private:
     HANDLE h_ = nullptr;
 };
 
+// CreateProcessW with these arguments, tried up to three times while it
+// fails with ERROR_INTERNAL_ERROR. That is Wine saying the new process's
+// Unix side ended before Wine had started it, before any of the program's
+// own code ran (its imports, crashes in its startup and the like fail later
+// or with their own status); it happens, rarely and silently, on a loaded
+// machine, and says nothing about the program. Each retry is reported on
+// standard error.
+BOOL createProcess(const wchar_t* application, std::wstring& commandLine, BOOL inheritHandles, DWORD flags,
+                   void* environment, STARTUPINFOW& startup, PROCESS_INFORMATION& started);
+
 class ChildProcess {
 public:
     // Starts `program` with this process's environment, changed by

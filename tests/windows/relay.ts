@@ -207,6 +207,12 @@ export class Relay {
   readonly posted: string[] = [];
   /** Messages of the program that a navigation overtook. */
   readonly discarded: string[] = [];
+  /**
+   * Requests the page gave up before the program had answered them (a
+   * navigation left the document that made them): the answer had nowhere
+   * to go, as it would not in the runtime.
+   */
+  readonly abandoned: string[] = [];
   /** What the relay told and was told, in order, for a failed test's report. */
   readonly trace: string[] = [];
   readonly newWindows: { uri: string; handled: boolean; closed: boolean }[] = [];
@@ -591,6 +597,13 @@ export class Relay {
         body: checked.body.toString("base64"),
       });
     } catch (error) {
+      // Chromium's word for a paused request that is no longer there; each
+      // is settled once here, so the page dropped it while the program was
+      // answering.
+      if (String(error).includes("Invalid InterceptionId")) {
+        this.abandoned.push(request.url);
+        return;
+      }
       this.errors.push(`${request.url}: ${String(error)}`);
       await this.cdp.send("Fetch.failRequest", { requestId, errorReason: "Failed" }).catch(() => {});
     }

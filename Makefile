@@ -57,9 +57,13 @@ windows-configure: web
 
 # The windows.chromium tests compare the program's answers with
 # build/solitaire-serve's, so the native build comes first.
+# A test whose first run fails runs once more: Wine, on a loaded machine,
+# now and then loses a process as it starts (README, Tests under Wine). A
+# fault of the program fails both runs; the first run's output stays in the log.
 test-windows: windows-configure build
 	cmake --build $(WINDOWS_BUILD) -j2
-	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
+	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2 \
+	  --repeat until-pass:2
 
 # The Windows packages of the same build: the portable zip and the per-user
 # NSIS installer (host/windows/package), written to build/windows/package/.

@@ -205,15 +205,11 @@ export class Relay {
   readonly responses: ProgramResponse[] = [];
   /** Every message of the program to the page. */
   readonly posted: string[] = [];
-  /** Messages of the program that a navigation overtook. */
-  readonly discarded: string[] = [];
   /**
-   * Requests the page gave up before the program had answered them (a
-   * navigation left the document that made them): the answer had nowhere
-   * to go, as it would not in the runtime.
+   * What the relay told and was told, in order, for a failed test's report;
+   * also what it dropped: the program's messages that a navigation overtook,
+   * and its answers to requests the page had given up.
    */
-  readonly abandoned: string[] = [];
-  /** What the relay told and was told, in order, for a failed test's report. */
   readonly trace: string[] = [];
   readonly newWindows: { uri: string; handled: boolean; closed: boolean }[] = [];
   readonly downloads: { uri: string; cancelled: boolean }[] = [];
@@ -478,7 +474,7 @@ export class Relay {
         const expression = `window.__standinDeliver?.(${JSON.stringify(text)}, ${isJson})`;
         const contextId = this.mainContext;
         if (contextId === undefined) break;
-        void this.cdp.send("Runtime.evaluate", { expression, contextId }).catch(() => this.discarded.push(text));
+        void this.cdp.send("Runtime.evaluate", { expression, contextId }).catch(() => this.trace.push(`· discarded: ${text.slice(0, 300)}`));
         break;
       }
       case "closed":
@@ -599,9 +595,10 @@ export class Relay {
     } catch (error) {
       // Chromium's word for a paused request that is no longer there; each
       // is settled once here, so the page dropped it while the program was
-      // answering.
+      // answering (a navigation left the document that made it), and the
+      // answer has nowhere to go, as in the runtime.
       if (String(error).includes("Invalid InterceptionId")) {
-        this.abandoned.push(request.url);
+        this.trace.push(`· abandoned: ${request.url}`);
         return;
       }
       this.errors.push(`${request.url}: ${String(error)}`);

@@ -8,6 +8,13 @@ export default defineConfig({
     environment: "node",
     testTimeout: 60_000,
     hookTimeout: 60_000,
-    fileParallelism: false,
+    // Files run side by side, each with its own server and browser (make
+    // test-e2e passes the machine's cores), except against solitaire.exe,
+    // whose runs share one Wine prefix.
+    fileParallelism: process.env.SOLITAIRE_E2E_SERVER !== "windows",
+    maxWorkers: Number(process.env.SOLITAIRE_TEST_JOBS) || undefined,
+    // A loaded machine may take seconds over a step; a poll waits for a state
+    // the test needs, so waiting longer never lets a fault through.
+    expect: { poll: { timeout: 10_000 } },
   },
 });

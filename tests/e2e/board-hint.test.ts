@@ -3,6 +3,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, test } from "vitest";
 import { drawsWith, tableauPosition, wastePosition } from "./boardDeals";
 import { closeBoard, openBoard, stockPile, toolbarButton } from "./boardPage";
+import type { Draws } from "../support/steering";
 import { useBrowserSession } from "./session";
 
 const session = useBrowserSession();
@@ -85,27 +86,35 @@ const kinds = [
   },
 ];
 
-async function waitUntilUnmarked(page: Page): Promise<void> {
-  await expect.poll(() => marksOn(page), { timeout: 5000, interval: 50 }).toEqual(noMarks);
+/**
+ * The board on a page whose timers run on Playwright's clock, stopped once the
+ * board is shown: the hint's 1.5 s pass only when the test moves the clock, so
+ * a slow machine cannot make a timer fire early or late relative to the steps.
+ */
+async function openOnStoppedClock(draws: Draws): Promise<Page> {
+  const page = await openBoard(session.browser, session.server.url, { draws, prepare: (page) => page.clock.install() });
+  // The page's clock runs on meanwhile: stop it well ahead, past anything the
+  // page had pending (it has no hint yet), however slow the machine.
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 10_000);
+  return page;
 }
 
 describe("hint marks", () => {
   test.each(kinds)("$kind: the card and its target are marked for 1.5 s", async ({ draws, marks }) => {
-    const page = await openBoard(session.browser, session.server.url, { draws });
+    const page = await openOnStoppedClock(draws);
     expect(await marksOn(page)).toEqual(noMarks);
 
-    const pressed = Date.now();
     await toolbarButton(page, "Hint").click();
     expect(await marksOn(page)).toEqual(marks);
-    await waitUntilUnmarked(page);
-    expect(Date.now() - pressed).toBeGreaterThanOrEqual(1500);
-    expect(Date.now() - pressed).toBeLessThan(4000);
+    await page.clock.runFor(1499);
+    expect(await marksOn(page)).toEqual(marks);
+    await page.clock.runFor(1);
+    expect(await marksOn(page)).toEqual(noMarks);
     await closeBoard(page);
   });
 
   test("a second press shows the new hint at once and restarts the time", async () => {
-    const page = await openBoard(session.browser, session.server.url, { draws: 0 });
-    const first = Date.now();
+    const page = await openOnStoppedClock(0);
     await toolbarButton(page, "Hint").click();
     expect(await marksOn(page)).toEqual({ cards: ["A♠"], wasteGlow: true, targets: ["foundation0"] });
 
@@ -113,17 +122,18 @@ describe("hint marks", () => {
     await stockPile(page).click();
     expect(await marksOn(page)).toEqual({ cards: [], wasteGlow: false, targets: ["foundation0"] });
 
-    await page.waitForTimeout(Math.max(0, first + 800 - Date.now()));
-    const second = Date.now();
+    await page.clock.runFor(800);
     await toolbarButton(page, "Hint").click();
     const next = { cards: ["2♠"], wasteGlow: false, targets: ["tableau4"] };
     expect(await marksOn(page)).toEqual(next);
 
-    // The first press's timer has run out by now and must leave the new hint alone.
-    await page.waitForTimeout(Math.max(0, first + 1800 - Date.now()));
+    // 1.8 s after the first press: its timer has run out and must leave the new hint alone.
+    await page.clock.runFor(1000);
     expect(await marksOn(page)).toEqual(next);
-    await waitUntilUnmarked(page);
-    expect(Date.now() - second).toBeGreaterThanOrEqual(1500);
+    await page.clock.runFor(499);
+    expect(await marksOn(page)).toEqual(next);
+    await page.clock.runFor(1);
+    expect(await marksOn(page)).toEqual(noMarks);
     await closeBoard(page);
   });
 
@@ -141,7 +151,8 @@ describe("hint marks", () => {
     });
     const page = await openBoard(session.browser, session.server.url, { draws });
     await toolbarButton(page, "Hint").click();
-    await page.waitForTimeout(100);
+    // A hint would be drawn by the next frame after the click.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     expect(await marksOn(page)).toEqual(noMarks);
     await closeBoard(page);
   });

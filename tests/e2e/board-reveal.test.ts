@@ -28,14 +28,7 @@ const watchReveal = () => {
   const seen = new MutationObserver(() => {
     const home = document.querySelector("main > div");
     if (!(home instanceof HTMLElement)) return;
-    if (home.hasAttribute("data-board-pending")) {
-      // The last look before the reveal (the first ones may precede the style sheet).
-      record.before = {
-        background: getComputedStyle(home).backgroundColor,
-        game: getComputedStyle(document.getElementById("game")!).visibility,
-      };
-      return;
-    }
+    if (home.hasAttribute("data-board-pending")) return;
     seen.disconnect();
     const faces = [...home.querySelectorAll("img")];
     const loadedUrls = new Set(
@@ -51,6 +44,21 @@ const watchReveal = () => {
     });
   });
   seen.observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-board-pending"] });
+  // What the last frame before the reveal drew. Frames, not mutations: the
+  // last mutation before the reveal may come before the style sheet has
+  // arrived, when nothing is drawn yet.
+  const look = () => {
+    const home = document.querySelector("main > div");
+    if (home instanceof HTMLElement && !home.hasAttribute("data-board-pending")) return;
+    if (home instanceof HTMLElement) {
+      record.before = {
+        background: getComputedStyle(home).backgroundColor,
+        game: getComputedStyle(document.getElementById("game")!).visibility,
+      };
+    }
+    requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
 };
 
 describe("the board's first appearance", () => {

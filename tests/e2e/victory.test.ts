@@ -3,8 +3,7 @@
 // them away. The tests run in order on one page; each builds on the won game.
 import type { Page } from "playwright-core";
 import { beforeAll, describe, expect, test } from "vitest";
-import { steeringScript } from "../support/steering";
-import { centre, columnCards, dragCard, foundation, foundationTop, recycleButton, toolbarButton } from "./boardPage";
+import { centre, columnCards, dragCard, foundation, foundationTop, openBoard, recycleButton, toolbarButton } from "./boardPage";
 import { playAllButLast, winnableDeal } from "./winningPlay";
 import { useBrowserSession } from "./session";
 
@@ -17,30 +16,29 @@ interface Probe {
   frameRequests: number;
 }
 
-async function openWinnableBoard(): Promise<Page> {
-  const context = await session.browser.newContext({ viewport: { width: 800, height: 850 } });
-  const opened = await context.newPage();
-  await opened.addInitScript(steeringScript(winnableDeal));
-  await opened.addInitScript(() => {
+/** The winnable deal, shown and taking pointer input, with the probe counting draws and frame requests. */
+function openWinnableBoard(): Promise<Page> {
+  return openBoard(session.browser, session.server.url, {
+    draws: winnableDeal,
     // Deals come from the steered Math.random; counting its calls and the
     // animation-frame requests shows how many deals a click made and whether
     // the display runs.
-    const probe = { randomCalls: 0, frameRequests: 0 };
-    (window as unknown as { victoryProbe: typeof probe }).victoryProbe = probe;
-    const steered = Math.random;
-    Math.random = () => {
-      probe.randomCalls++;
-      return steered();
-    };
-    const request = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (callback) => {
-      probe.frameRequests++;
-      return request(callback);
-    };
+    prepare: (opened) =>
+      opened.addInitScript(() => {
+        const probe = { randomCalls: 0, frameRequests: 0 };
+        (window as unknown as { victoryProbe: typeof probe }).victoryProbe = probe;
+        const steered = Math.random;
+        Math.random = () => {
+          probe.randomCalls++;
+          return steered();
+        };
+        const request = window.requestAnimationFrame.bind(window);
+        window.requestAnimationFrame = (callback) => {
+          probe.frameRequests++;
+          return request(callback);
+        };
+      }),
   });
-  await opened.goto(`${session.server.url}/`);
-  await opened.waitForFunction(() => document.querySelectorAll('[data-dropzone="tableau"] > div > *').length === 28);
-  return opened;
 }
 
 const probe = (): Promise<Probe> => page.evaluate(() => ({ ...(window as unknown as { victoryProbe: Probe }).victoryProbe }));

@@ -5,11 +5,16 @@ SHELL := /bin/bash
 
 HOST_BUILD := build/host
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Builds and the test suites that run in parallel use every core this
+# process may run on (nproc follows taskset and cgroup limits).
+JOBS ?= $(shell nproc)
 
-.PHONY: deps web host build typecheck test-unit test-host test-e2e test-webkit windows-configure test-windows package-windows test run bench fuzz package soak
+.PHONY: deps web host build game typecheck test-unit test-host test-e2e test-webkit windows-check windows-configure test-windows package-windows test run bench fuzz package soak
 
+# Everything, or with DEPS=--game only what building and running the game needs.
+DEPS ?=
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS)
 
 # The front end, exported to out/ for the host to compile into its bundle.
 web: deps
@@ -18,8 +23,17 @@ web: deps
 # The native host; its build compiles out/ into the executables under build/,
 # so the front end is exported first and the host never bundles a stale out/.
 host: web
-	cmake -S host -B $(HOST_BUILD) $(CMAKE_FLAGS)
-	cmake --build $(HOST_BUILD) -j2
+	cmake -S host -B $(HOST_BUILD) $(CMAKE_FLAGS) -DSOLITAIRE_TESTS=ON -DSOLITAIRE_BENCH=ON -DSOLITAIRE_SANITIZED_TESTS=ON
+	cmake --build $(HOST_BUILD) -j$(JOBS)
+
+# The game alone, for `make run`: only its packages, and only the solitaire
+# target and what it is built from. A tree that `make build` configured keeps
+# its tests and benchmarks; a new one is configured without them.
+game: DEPS = --game
+game: web
+	@[ -f $(HOST_BUILD)/CMakeCache.txt ] || cmake -S host -B $(HOST_BUILD) $(CMAKE_FLAGS) \
+	  -DSOLITAIRE_TESTS=OFF -DSOLITAIRE_BENCH=OFF -DSOLITAIRE_SANITIZED_TESTS=OFF
+	cmake --build $(HOST_BUILD) -j$(JOBS) --target solitaire
 
 build: host
 
@@ -29,16 +43,21 @@ typecheck: deps
 test-unit: deps
 	npx vitest run
 
+# In parallel: each test has its own scratch folder and display; the two
+# that share xvfb-run's choice of display hold a lock (tests/shell_gtk).
 test-host: build
-	ctest --test-dir $(HOST_BUILD) --output-on-failure
+	ctest --test-dir $(HOST_BUILD) --output-on-failure -j$(JOBS)
 
 # Browser tests load the page from the real bundle through build/solitaire-serve.
+# Files run in parallel, each with its own server and browser.
 test-e2e: build
-	npx vitest run -c vitest.e2e.config.ts
+	SOLITAIRE_TEST_JOBS=$(JOBS) npx vitest run -c vitest.e2e.config.ts
 
 # The game in the host's own web engine (WebKitGTK driven through
 # WebKitWebDriver) and the lifecycle of build/solitaire, on a virtual X server
-# that the suite starts itself.
+# that the suite starts itself. Serial: the lifecycle tests read the machine's
+# process table for the engine's processes (none may be left behind), which
+# another file's game would add to, and all files share the one display.
 test-webkit: build
 	npx vitest run -c vitest.webkit.config.ts
 
@@ -48,7 +67,9 @@ test-webkit: build
 # are compiled from Debian's sources (scripts/install-windows-deps.sh).
 WINDOWS_BUILD := build/windows
 WINDOWS_DEPS := build/windows-deps
-windows-configure: web
+windows-check:
+	@bash scripts/install-windows-deps.sh --check
+windows-configure: windows-check web
 	@bash scripts/install-windows-deps.sh $(WINDOWS_DEPS)
 	cmake -S host -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/host/cmake/toolchains/x86_64-w64-mingw32.cmake \
@@ -57,23 +78,27 @@ windows-configure: web
 
 # The windows.chromium tests compare the program's answers with
 # build/solitaire-serve's, so the native build comes first.
-# A test whose first run fails runs once more: Wine, on a loaded machine,
-# now and then loses a process as it starts (README, Tests under Wine). A
-# fault of the program fails both runs; the first run's output stays in the log.
+# Every test runs once, in parallel; tests that share a Wine prefix hold its
+# lock. Wine now and then fails to start a process (CreateProcess,
+# ERROR_INTERNAL_ERROR, before the program's code runs); the tests start such
+# a child again where they start it, say so in their output, and the line
+# after the run counts those starts (scripts/wine-restarts.sh).
 test-windows: windows-configure build
-	cmake --build $(WINDOWS_BUILD) -j2
-	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2 \
-	  --repeat until-pass:2
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+	WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine-prefix ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j$(JOBS); \
+	  status=$$?; bash scripts/wine-restarts.sh $(WINDOWS_BUILD); exit $$status
 
 # The Windows packages of the same build: the portable zip and the per-user
 # NSIS installer (host/windows/package), written to build/windows/package/.
 # `make test-windows` builds them too, and installs, runs and uninstalls the
 # installer under Wine.
 package-windows: windows-configure
-	cmake --build $(WINDOWS_BUILD) -j2 --target windows_packages
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target windows_packages
 	@ls -1 $(WINDOWS_BUILD)/package/*.zip $(WINDOWS_BUILD)/package/*.exe
 
-test: typecheck test-unit test-host test-e2e test-webkit test-windows
+# The Windows half needs dotnet, which no Debian package provides: checked
+# before anything else, so a missing one stops the run at once.
+test: windows-check typecheck test-unit test-host test-e2e test-webkit test-windows
 
 # Random play in the shipped web engine through build/solitaire-automation:
 # SOAK_GAMES games of up to SOAK_MOVES moves in one window, the cards, the
@@ -86,8 +111,9 @@ soak: build
 	SOLITAIRE_SOAK_GAMES=$(SOAK_GAMES) SOLITAIRE_SOAK_MOVES=$(SOAK_MOVES) $(if $(SOAK_SEED),SOLITAIRE_SOAK_SEED=$(SOAK_SEED)) \
 	  npx vitest run -c vitest.webkit.config.ts tests/webkit/soak.test.ts
 
-# Opens the game window; stops with a clear message when there is no display.
-run: deps
+# Opens the game window; stops with a clear message when there is no display,
+# before installing or building anything, and builds only the game.
+run:
 	@bash scripts/run.sh
 
 # The Debian package of the game (executable, desktop entry, AppStream
@@ -112,5 +138,5 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	cmake -S host -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSOLITAIRE_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j2 --target fuzz_serve_request fuzz_bridge_message
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_serve_request fuzz_bridge_message
 	bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -379,7 +379,7 @@ export function report(lock, nodeVersion, lockName) {
       "Get one from your distribution's backports if they carry it, from https://nodejs.org/en/download,",
     );
     const nvm = "nvm install " + (wholeLine ? major : lowest);
-    lines.push("or with a version manager (" + nvm + "); put it first on PATH and rerun `make deps`.");
+    lines.push("or with a version manager (" + nvm + "); put it first on PATH and run the make command again.");
   } else {
     lines.push("No single Node release satisfies every locked package; the lock file needs fixing.");
   }

@@ -131,7 +131,7 @@ describe("report", () => {
         "  @tailwindcss/oxide 4.3.5 needs >= 20",
         "The lowest Node that satisfies every locked package is 20.19.0 (any 20.x from 20.19.0 on).",
         "Get one from your distribution's backports if they carry it, from https://nodejs.org/en/download,",
-        "or with a version manager (nvm install 20); put it first on PATH and rerun `make deps`.",
+        "or with a version manager (nvm install 20); put it first on PATH and run the make command again.",
       ].join("\n"),
     );
   });

@@ -81,7 +81,8 @@ sleeping_threads() {
 # machine only makes this come later.
 await_settled() {
   local before="" now
-  for _ in $(seq 120); do
+  # Up to a minute: a loaded machine may take that long at twice the scale.
+  for _ in $(seq 240); do
     now=$(sleeping_threads "$@") || now=""
     [ -n "$now" ] && [ "$now" = "$before" ] && return 0
     before=$now

@@ -8,9 +8,9 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { drawsWith, tableauPosition } from "../e2e/boardDeals";
-import { sleep } from "../support/sleep";
 import { automationBinary, column, Game } from "./game";
 import { descendants } from "./processes";
+import { settled } from "./quiet";
 import { startDriver, type Driver } from "./webdriver";
 
 const run = promisify(execFile);
@@ -88,11 +88,12 @@ describe("the game's window", () => {
     // The X server's own pointer and button, as a player's mouse gives them.
     await xdotool("mousemove", "--window", window, ...at(0), "mousedown", 3);
     for (const f of [0.25, 0.5, 0.75, 1]) await xdotool("mousemove", "--window", window, ...at(f));
-    // A menu, had one opened, would be mapped by now and hold the pointer.
-    await sleep(500);
-    const during = await game.board();
+    // The page has seen the press and the moves, so the window has been
+    // asked for the menu that a right press brings; once the game has
+    // settled, a menu it opened would be on the screen.
+    await game.waitFor("the drag under way", (board) => board.dragLeftovers.includes("layer shown"));
+    await settled([gamePid], "the game during the drag");
     expect(await menusOf(gamePid)).toEqual([]);
-    expect(during.dragLeftovers).toContain("layer shown");
 
     await xdotool("mouseup", 3);
     const after = await game.waitFor("the drop", (board) => board.dragLeftovers.length === 0);
@@ -115,8 +116,10 @@ describe("the game's window", () => {
     );
     await xdotool("mousemove", "--window", await gameWindow(), 100, 100, "click", 1);
     await game.waitUntil("the click on the link", `return document.getElementById("probe") === null;`);
-    // A download of a few bytes from memory is done well within this.
-    await sleep(3_000);
+    // The game tells no one of a download it stopped; but one it let
+    // through would be written by the time the game and its helpers have
+    // nothing left to do.
+    await settled([gamePid], "the game after the click");
     expect(filesBelow(downloads)).toEqual([]);
     expect(filesBelow(home).filter((file) => !filesBefore.includes(file) && /probe/.test(file))).toEqual([]);
     // The page is still there and still the game.

@@ -10,6 +10,7 @@ import { describe, expect, test } from "vitest";
 import { sleep } from "../support/sleep";
 import { root } from "./game";
 import { descendants, stillRunning, webProcessOf, webProcesses } from "./processes";
+import { settled } from "./quiet";
 import { gameBinary, kill, start, title, within, type Started } from "./program";
 import { Session, startDriver } from "./webdriver";
 import { parsePpm, showsDealtTableau, waitForScreen, type Shot } from "./windowPixels";
@@ -99,12 +100,14 @@ describe("build/solitaire", () => {
     const driver = await startDriver();
     let gamePid: number | undefined;
     try {
-      const attempt = Session.create(driver, gameBinary, ["--automation"]).then(
+      // What the driver answered, as soon as it answers.
+      let answer: string | undefined;
+      void Session.create(driver, gameBinary, ["--automation"]).then(
         async (session) => {
+          answer = "session";
           await session.delete();
-          return "session";
         },
-        (error: Error) => `no session: ${error.message}`,
+        (error: Error) => (answer = `no session: ${error.message}`),
       );
       const deadline = Date.now() + 15_000;
       while (gamePid === undefined && Date.now() < deadline) {
@@ -115,8 +118,14 @@ describe("build/solitaire", () => {
       const game = { pid: gamePid as number, stderr: () => driver.log(), ended: () => false };
       const window = await gameWindow(game);
       await waitForDealtBoard(window);
-      // The automation build has its session about a second after its board is up.
-      expect(await Promise.race([attempt, sleep(5_000).then(() => "still no session")])).toBe("still no session");
+      // The driver asks for its session as soon as it reaches the game; the
+      // automation build has one about a second after its board is up. Once
+      // the driver, the game and its helpers have all settled, the game has
+      // answered everything the driver asked and nothing is on its way; an
+      // answer already read is passed on before the next turn of this loop.
+      await settled([driver.pid], "the driver and the game");
+      await new Promise((done) => setImmediate(done));
+      expect(answer ?? "still no session").toBe("still no session");
 
       await run(closeWindow, [window]);
       for (let tries = 0; stillRunning([{ pid: gamePid as number, name: "solitaire" }]).length > 0; tries++) {
@@ -203,7 +212,9 @@ describe("the web process ending while the window stays", () => {
       // Buttons 8 and 9 are a mouse's back and forward buttons under X11.
       for (const button of ["8", "9", "8"]) {
         await run("xdotool", ["mousemove", "--window", window, "400", "700", "click", button]);
-        await sleep(1500);
+        // A navigation the press set off would be loaded and drawn by the
+        // time the game and its helpers have nothing left to do.
+        await settled([game.pid], `the game after button ${button}`);
         const after = await windowPixels(window);
         expect(after.rgb.every((v, i) => v === before.rgb[i]), `the board after button ${button}`).toBe(true);
       }
@@ -227,7 +238,9 @@ describe("the web process ending while the window stays", () => {
       // in a window of its own says why, and the program waits for it.
       const notice = await noticeWindow(game, window);
       expect(await windowTitle(notice)).toBe(title);
-      await sleep(1000);
+      // Were it to end on its own, with or without a timer, it would never
+      // settle with the message up: ending, it winds its helpers down.
+      await settled([game.pid], "the program showing its message");
       expect(game.ended(), "the program waits until the message is closed").toBe(false);
       await run(closeWindow, [notice]);
       const ended = await within(10_000, "exit after the message was closed", game.exited);

@@ -48,14 +48,57 @@ pids+=("$game_pid")
 
 await_game_window "$game_pid" "$artifacts/stderr.log"
 
-# The page needs a moment to paint; the window's geometry is final by then.
+# Every thread of the given processes and of those they started, as
+# "tid:switches", or nothing while one is at work: not asleep, or asleep in
+# poll(2) (syscall 7) with a timer due within a second.
+sleeping_threads() {
+  local pids=("$@") queue=("$@") p child t state call timeout
+  while [ ${#queue[@]} -gt 0 ]; do
+    p=${queue[0]} queue=("${queue[@]:1}")
+    for child in $(cat /proc/"$p"/task/*/children 2>/dev/null); do pids+=("$child") queue+=("$child"); done
+  done
+  for p in "${pids[@]}"; do
+    for t in /proc/"$p"/task/*; do
+      state=$(sed 's/.*) //' "$t/stat" 2>/dev/null | cut -d' ' -f1) || return 1
+      [ "$state" = Z ] && continue
+      [ "$state" = S ] || return 1
+      read -r call _ _ timeout _ <"$t/syscall" 2>/dev/null || true
+      [ "$call" = running ] && return 1
+      if [ "$call" = 7 ]; then
+        timeout=$(( $timeout & 0xffffffff ))
+        [ "$timeout" -ne $((0xffffffff)) ] && [ "$timeout" -lt 1000 ] && return 1
+      fi
+      echo "${t##*/}:$(awk '/ctxt_switches/ {n += $2} END {print n}' "$t/status")"
+    done
+  done
+}
+
+# await_settled <pid...>: returns once the processes have nothing left to do
+# (all their threads asleep, none woken between two looks). The game and the
+# window manager answer each other's configure events until the window's
+# size and place are final; when both are settled, neither has anything of
+# that still on its way, and the page has drawn at the final size. A slow
+# machine only makes this come later.
+await_settled() {
+  local before="" now
+  # Up to a minute: a loaded machine may take that long at twice the scale.
+  for _ in $(seq 240); do
+    now=$(sleeping_threads "$@") || now=""
+    [ -n "$now" ] && [ "$now" = "$before" ] && return 0
+    before=$now
+    sleep 0.25
+  done
+  echo "FAIL: the game and the window manager did not settle"; exit 1
+}
+
+# The page needs a moment to paint.
 shot="$artifacts/screen.png"
 for _ in $(seq 60); do
   import -window root "$shot" 2>/dev/null
   [ "$(convert "$shot" -format '%k' info: 2>/dev/null || echo 0)" -ge 64 ] && break
   sleep 0.25
 done
-sleep 1.5
+await_settled "$game_pid" "${pids[0]}"
 import -window root "$shot" 2>/dev/null
 
 info=$(xwininfo -id "$window")

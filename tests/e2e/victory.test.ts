@@ -95,6 +95,17 @@ function canvasInk(): Promise<number> {
 
 const foundationTops = () => Promise.all([0, 1, 2, 3].map((slot) => foundationTop(page, slot)));
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
+/** Waits for `count` animation frames of the page, through its own (counted) requestAnimationFrame. */
+const frames = (count: number) =>
+  page.evaluate(
+    (count) =>
+      new Promise<void>((done) => {
+        let left = count;
+        const step = () => (--left === 0 ? done() : requestAnimationFrame(step));
+        requestAnimationFrame(step);
+      }),
+    count,
+  );
 
 beforeAll(async () => {
   page = await openWinnableBoard();
@@ -176,7 +187,14 @@ describe("victory", () => {
     const after = await probe();
     expect(await foundationTops()).toEqual(["K♠", "K♥", "K♦", "K♣"]);
     expect((await overlay()).heading).toBe("You Won!");
-    expect(after.frameRequests).toBeGreaterThan(before.frameRequests);
+    // The display runs on after the clicks. Whether a frame falls between
+    // the clicks themselves depends on the machine's load, so the test waits
+    // for the display's next request instead of counting during them.
+    await page.waitForFunction(
+      (count) => (window as unknown as { victoryProbe: Probe }).victoryProbe.frameRequests > count,
+      Math.max(before.frameRequests, after.frameRequests),
+      { timeout: 10_000 },
+    );
   });
 
   test("the stock's recycle button stays above the overlay and takes the click", async () => {
@@ -213,10 +231,13 @@ describe("victory", () => {
     const tableau = await Promise.all([0, 1, 2, 3, 4, 5, 6].map((c) => columnCards(page, c)));
     expect(tableau.map((cards) => cards.length)).toEqual([1, 2, 3, 4, 5, 6, 7]);
 
-    // The engine asks for no more frames once it is stopped.
-    await pause(100);
+    // The engine asks for no more frames once it is stopped: over the next
+    // frames the only requests are the test's own, one a frame. Counted in
+    // frames, not milliseconds, so a loaded machine that draws few frames
+    // cannot hide requests the engine would make in them.
+    await frames(2);
     const settled = await probe();
-    await pause(500);
-    expect((await probe()).frameRequests).toBe(settled.frameRequests);
+    await frames(10);
+    expect((await probe()).frameRequests).toBe(settled.frameRequests + 10);
   });
 });

@@ -34,7 +34,9 @@ esac
 
 # Node and npm may come from outside Debian on a developer machine; keep
 # them, as long as they are new enough for the lock file.
+node_found=false
 if command -v node >/dev/null && command -v npm >/dev/null; then
+  node_found=true
   node scripts/check-node.mjs
   filtered=()
   for p in "${packages[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
@@ -43,7 +45,7 @@ fi
 . scripts/apt-missing.sh
 apt_install_missing "${packages[@]}"
 # Debian's own Node, just installed, may be too old as well.
-node scripts/check-node.mjs
+$node_found || node scripts/check-node.mjs
 
 stamp=node_modules/.install-stamp
 if [ ! -f "$stamp" ] || [ package-lock.json -nt "$stamp" ] || [ package.json -nt "$stamp" ]; then

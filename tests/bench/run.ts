@@ -30,6 +30,7 @@ const root = resolve(import.meta.dirname, "../..");
 const paths = {
   out: join(root, "out"),
   game: join(root, "build/solitaire"),
+  variant: join(root, "build/host/bench/solitaire-start-variant"),
   floor: join(root, "build/host/bench/solitaire-floor"),
   server: join(root, "build/solitaire-serve"),
   bundleTool: join(root, "build/host/tools/solitaire-bundle"),
@@ -41,7 +42,7 @@ const paths = {
 };
 
 function requireBuilt(): void {
-  const missing = [paths.out, paths.game, paths.floor, paths.server, paths.bundleTool, paths.schemeBench].filter((path) => !existsSync(path));
+  const missing = [paths.out, paths.game, paths.variant, paths.floor, paths.server, paths.bundleTool, paths.schemeBench].filter((path) => !existsSync(path));
   if (missing.length > 0) throw new Error(`not built: ${missing.join(", ")} (run \`make build\`)`);
 }
 
@@ -115,7 +116,7 @@ async function main(): Promise<void> {
   if (chosen.has("window") && layout) {
     const board = layout;
     windowResults = await section("window", failures, () =>
-      measureWindow({ game: paths.game, floor: paths.floor, probe: buildProbe(paths.probeSource, paths.benchDir), outDir: paths.benchDir }, board),
+      measureWindow({ game: paths.game, variant: paths.variant, floor: paths.floor, probe: buildProbe(paths.probeSource, paths.benchDir), outDir: paths.benchDir }, board),
     );
     add(windowResults?.figures);
     failures.push(...(windowResults?.failures ?? []));

@@ -1,9 +1,11 @@
 // Window figures under a private Xvfb, observed from outside by
 // tests/bench/probe/window_probe.c (every program is run unchanged):
-// - the game (build/solitaire), a peer (Debian's aisleriot, `sol`, installed
-//   here when missing) and a floor (build/host/bench/solitaire-floor: the
-//   game's own executable serving a static page of plain boxes laid out like
-//   a dealt board), started in turn, round after round, so that each ratio
+// - the game (build/solitaire), the game with its start set up as before in
+//   whole or in part (build/host/bench/solitaire-start-variant), a peer
+//   (Debian's aisleriot, `sol`, installed here when missing) and a floor
+//   (build/host/bench/solitaire-floor: the game's own executable serving a
+//   static page of plain boxes laid out like a dealt board, its start set up
+//   as before), started in turn, round after round, so that each ratio
 //   compares runs made side by side;
 // - start-up: exec to the window being mapped, and exec to visually complete
 //   (the last frame after which the window's pixels stay still), with the
@@ -12,7 +14,7 @@
 // - memory: proportional set size of each program and every process under it,
 //   once its window is complete, and for the game again after 50 "New Game"
 //   presses and 500 moves made with synthetic X input;
-// - a strip of the frames of one warm start of each program, as PNG files.
+// - a strip of the frames of one warm start of the game, the peer and the floor, as PNG files.
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -65,6 +67,8 @@ interface Running {
 
 export interface WindowTools {
   game: string;
+  /** The game's program with parts of its start set up as before (host/bench/start_variant_main.cpp). */
+  variant: string;
   floor: string;
   probe: string;
   /** Where the frame strips are written. */
@@ -79,14 +83,24 @@ export interface WindowResults {
   strips: string[];
 }
 
-type Key = "game" | "peer" | "floor";
+/**
+ * The game as shipped, the game with its start set up as before in whole or
+ * in part (each of the two start-up choices on its own), the peer and the
+ * floor. The floor is started as the bare web view was before the game's
+ * start was tuned, so that "against the floor" means the same before and after.
+ */
+type Key = "game" | "before" | "glOnly" | "showOnly" | "peer" | "floor";
 
 interface Program {
   key: Key;
+  /** How the rows name it. */
+  label: string;
   command: string[];
   /** The probe also checks that the still frame shows a dealt board. */
   expectBoard: boolean;
 }
+
+const beforeFlags = ["--engine-gl", "--load-before-show"];
 
 /** Builds the probe next to the other benchmark output. */
 export function buildProbe(source: string, outDir: string): string {
@@ -318,32 +332,36 @@ function record(into: Startup, report: ProbeReport): void {
 
 export async function measureWindow(tools: WindowTools, layout: BoardLayout): Promise<WindowResults> {
   const failures: string[] = [];
-  const programs: Program[] = [{ key: "game", command: [tools.game], expectBoard: true }];
+  const programs: Program[] = [
+    { key: "game", label: "game", command: [tools.game], expectBoard: true },
+    { key: "before", label: "game, start as before", command: [tools.variant, ...beforeFlags], expectBoard: true },
+    { key: "glOnly", label: "game, only GL set-up skipped", command: [tools.variant, "--load-before-show"], expectBoard: true },
+    { key: "showOnly", label: "game, only shown before load", command: [tools.variant, "--engine-gl"], expectBoard: true },
+  ];
   try {
     ensurePeer();
-    programs.push({ key: "peer", command: [peerBinary, "--variation=klondike"], expectBoard: false });
+    programs.push({ key: "peer", label: "aisleriot", command: [peerBinary, "--variation=klondike"], expectBoard: false });
   } catch (error) {
     failures.push(`window: no peer rows: ${error instanceof Error ? error.message : String(error)}`);
   }
-  programs.push({ key: "floor", command: [tools.floor], expectBoard: true });
-  const has = (key: Key) => programs.some((program) => program.key === key);
+  programs.push({ key: "floor", label: "floor", command: [tools.floor, ...beforeFlags], expectBoard: true });
+  const program = (key: Key) => programs.find((entry) => entry.key === key);
 
   const xvfb = await startPrivateXvfb();
   const scratch = mkdtempSync(join(tmpdir(), "bench-window-"));
   const cold = emptyStartup();
-  const warm: Record<Key, Startup> = { game: emptyStartup(), peer: emptyStartup(), floor: emptyStartup() };
+  const warm = new Map<Key, Startup>(programs.map((entry) => [entry.key, emptyStartup()]));
   const churned: TreeMemory[] = [];
   const grabMs: number[] = [];
   const strips: string[] = [];
   let shm = true;
   let peerRun = 0;
-  // The game and the floor reuse one profile each (warm starts); the peer
-  // gets new, empty dirs every time, so no saved game or score differs.
+  // Every program but the peer reuses one profile of its own (warm starts);
+  // the peer gets new, empty dirs every time, so no saved game or score differs.
   const profileOf = (key: Key) => (key === "peer" ? join(scratch, `peer-${peerRun++}`) : join(scratch, key));
   try {
     // First starts fill each profile; they are not counted.
-    await (await start(tools, xvfb.display, programs[0]!, profileOf("game"))).stop();
-    await (await start(tools, xvfb.display, programs.find((p) => p.key === "floor")!, profileOf("floor"))).stop();
+    for (const entry of programs) if (entry.key !== "peer") await (await start(tools, xvfb.display, entry, profileOf(entry.key))).stop();
 
     for (let run = 0; run < warmRuns; run++) {
       // Cold starts take turns with the warm ones, so that neither gets the
@@ -356,20 +374,21 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
         await game.stop();
         progress(`cold start ${run + 1}: complete after ${game.report.completeMs.toFixed(0)} ms`, since);
       }
-      for (const program of programs) {
+      for (const entry of programs) {
         const since = Date.now();
-        const running = await start(tools, xvfb.display, program, profileOf(program.key));
+        const running = await start(tools, xvfb.display, entry, profileOf(entry.key));
+        const into = warm.get(entry.key)!;
         let note = "";
         try {
-          record(warm[program.key], running.report);
-          if (program.key === "game") {
+          record(into, running.report);
+          if (entry.key === "game") {
             grabMs.push(running.report.grabMs);
             shm &&= running.report.shm;
           }
           // The probe reported after quietMs of stillness.
           await sleep(Math.max(0, settleMs - quietMs));
-          warm[program.key].pss.push(treePss(running.report.pid));
-          if (program.key === "game" && run < churnRuns) {
+          into.pss.push(treePss(running.report.pid));
+          if (entry.key === "game" && run < churnRuns) {
             const origin = { x: running.report.x, y: running.report.y };
             for (let round = 0; round < newGames; round++) playRound(xvfb.display, origin, layout, round);
             await sleep(settleMs);
@@ -379,17 +398,17 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
         } finally {
           await running.stop();
         }
-        progress(`${program.key} ${run + 1}: complete after ${running.report.completeMs.toFixed(0)} ms${note}`, since);
+        progress(`${entry.label} ${run + 1}: complete after ${running.report.completeMs.toFixed(0)} ms${note}`, since);
       }
     }
 
-    // One more warm start of each, its frames kept for the strip.
+    // One more warm start of the game, the peer and the floor, its frames kept for the strip.
     mkdirSync(tools.outDir, { recursive: true });
-    for (const program of programs) {
-      const frames = join(scratch, `frames-${program.key}`);
+    for (const entry of programs.filter(({ key }) => key === "game" || key === "peer" || key === "floor")) {
+      const frames = join(scratch, `frames-${entry.key}`);
       mkdirSync(frames);
-      await (await start(tools, xvfb.display, program, profileOf(program.key), frames)).stop();
-      const path = join(tools.outDir, `startup-strip-${program.key}.png`);
+      await (await start(tools, xvfb.display, entry, profileOf(entry.key), frames)).stop();
+      const path = join(tools.outDir, `startup-strip-${entry.key}.png`);
       const count = await writeStrip(frames, path);
       strips.push(`${path} (${count} frames)`);
     }
@@ -398,53 +417,66 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
     rmSync(scratch, { recursive: true, force: true });
   }
 
-  const game = warm.game;
+  const game = warm.get("game")!;
+  const floor = warm.get("floor")!;
+  const peer = program("peer") ? warm.get("peer")! : undefined;
   const figures: Figure[] = [];
   const row = (name: string, unit: string, values: readonly number[], note?: string) => {
     if (values.length > 0) figures.push(summarise(section, name, unit, values, note));
   };
-  const vsPeer = has("peer");
-  const peerName = "aisleriot";
+  const variants = programs.filter(({ key }) => key === "before" || key === "glOnly" || key === "showOnly");
+  const totals = (startup: Startup) => startup.pss.map((m) => mib(m.totalBytes));
 
   row("visually complete, game cold", "ms", cold.completeMs, `exec to the last frame that changed (${quietMs} ms still after it; grabs every ${pollMs} ms); new empty XDG dirs`);
   row("visually complete, game warm", "ms", game.completeMs, "XDG dirs of an earlier start reused");
   if (cold.completeMs.length > 0 && game.completeMs.length > 0)
     figures.push(summarise(section, "  cold / warm", "×", [median(cold.completeMs) / median(game.completeMs)], "ratio of the medians"));
-  if (vsPeer) {
-    row(`visually complete, ${peerName}`, "ms", warm.peer.completeMs, "`sol --variation=klondike`, new empty HOME and XDG dirs each start");
-    row(`  game / ${peerName}`, "×", ratios(game.completeMs, warm.peer.completeMs), "ratio within each round");
+  row("  game / floor", "×", ratios(game.completeMs, floor.completeMs), "ratio within each round");
+  if (peer) row("  game / aisleriot", "×", ratios(game.completeMs, peer.completeMs));
+  for (const variant of variants) {
+    const other = warm.get(variant.key)!;
+    row(`visually complete, ${variant.label}`, "ms", other.completeMs, `\`${variant.command.slice(1).join(" ")}\``);
+    row("  game / this", "×", ratios(game.completeMs, other.completeMs));
+    row("  this / floor", "×", ratios(other.completeMs, floor.completeMs));
   }
-  row("visually complete, floor", "ms", warm.floor.completeMs, "solitaire-floor: the game's executable serving plain boxes on a board");
-  row("  game / floor", "×", ratios(game.completeMs, warm.floor.completeMs));
+  if (peer) row("visually complete, aisleriot", "ms", peer.completeMs, "`sol --variation=klondike`, new empty HOME and XDG dirs each start");
+  row("visually complete, floor", "ms", floor.completeMs, "solitaire-floor: the game's executable serving plain boxes on a board, its start set up as before");
 
   row("window mapped, game cold", "ms", cold.windowMs, "exec to the program's window being viewable");
   row("window mapped, game warm", "ms", game.windowMs);
-  if (vsPeer) {
-    row(`window mapped, ${peerName}`, "ms", warm.peer.windowMs);
-    row(`  game / ${peerName}`, "×", ratios(game.windowMs, warm.peer.windowMs));
+  if (peer) row("  game / aisleriot", "×", ratios(game.windowMs, peer.windowMs));
+  row("  game / floor", "×", ratios(game.windowMs, floor.windowMs));
+  for (const variant of variants) {
+    const other = warm.get(variant.key)!;
+    row(`window mapped, ${variant.label}`, "ms", other.windowMs);
+    row("  game / this", "×", ratios(game.windowMs, other.windowMs));
   }
-  row("window mapped, floor", "ms", warm.floor.windowMs);
-  row("  game / floor", "×", ratios(game.windowMs, warm.floor.windowMs));
+  if (peer) row("window mapped, aisleriot", "ms", peer.windowMs);
+  row("window mapped, floor", "ms", floor.windowMs);
 
   row("frames to complete, game warm", "count", game.changes, "distinct frames from the window's first to the complete one");
-  if (vsPeer) row(`frames to complete, ${peerName}`, "count", warm.peer.changes);
-  row("frames to complete, floor", "count", warm.floor.changes);
+  for (const variant of variants) row(`frames to complete, ${variant.label}`, "count", warm.get(variant.key)!.changes);
+  if (peer) row("frames to complete, aisleriot", "count", peer.changes);
+  row("frames to complete, floor", "count", floor.changes);
   row("probe: one window grab", "ms", grabMs, `${shm ? "MIT-SHM" : "XGetImage"} grab of the whole window, mean per start`);
 
   const processes = game.pss[0]?.processes ?? 0;
   const pssNote = `${Math.max(settleMs, quietMs) / 1000} s after visually complete`;
-  row("PSS, game, board dealt", "MiB", game.pss.map((m) => mib(m.totalBytes)), `game + ${processes - 1} web engine processes, ${pssNote}`);
+  row("PSS, game, board dealt", "MiB", totals(game), `game + ${processes - 1} web engine processes, ${pssNote}`);
   for (const name of game.pss[0]?.byName.keys() ?? []) {
     row(`  of which ${name}`, "MiB", game.pss.map((m) => mib(m.byName.get(name) ?? 0)));
   }
-  if (vsPeer) {
-    const peerPss = warm.peer.pss.map((m) => mib(m.totalBytes));
-    row(`PSS, ${peerName}`, "MiB", peerPss, `its process tree (${warm.peer.pss[0]?.processes ?? 0} processes)`);
-    row(`  game / ${peerName}`, "×", ratios(game.pss.map((m) => mib(m.totalBytes)), peerPss));
+  row("  game / floor", "×", ratios(totals(game), totals(floor)));
+  for (const variant of variants) {
+    const other = warm.get(variant.key)!;
+    row(`PSS, ${variant.label}`, "MiB", totals(other));
+    row("  game / this", "×", ratios(totals(game), totals(other)));
   }
-  const floorPss = warm.floor.pss.map((m) => mib(m.totalBytes));
-  row("PSS, floor", "MiB", floorPss);
-  row("  game / floor", "×", ratios(game.pss.map((m) => mib(m.totalBytes)), floorPss));
+  if (peer) {
+    row("PSS, aisleriot", "MiB", totals(peer), `its process tree (${peer.pss[0]?.processes ?? 0} processes)`);
+    row("  game / aisleriot", "×", ratios(totals(game), totals(peer)));
+  }
+  row("PSS, floor", "MiB", totals(floor));
   row("PSS, game, after 50 games and 500 moves", "MiB", churned.map((m) => mib(m.totalBytes)), `${newGames} "New Game" presses, each followed by ${movesPerGame / 2} stock clicks and ${movesPerGame / 2} waste-card drags (xdotool)`);
   for (const name of churned[0]?.byName.keys() ?? []) {
     row(`  of which ${name}`, "MiB", churned.map((m) => mib(m.byName.get(name) ?? 0)));

@@ -66,7 +66,7 @@ const AppContext& GtkShell::context() const { return *context_; }
 
 Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
     // Nothing else runs yet, so the environment may still change safely.
-    prepareEngineEnvironment();
+    prepareEngineEnvironment(options_.skipUnusedGl);
     // GTK names the window after the program: its Wayland app id and its X11
     // WM_CLASS. Docks and overviews look the desktop entry up by that name, so
     // it is the identifier the entry is named after, not the executable's name.
@@ -223,8 +223,11 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
     g_signal_connect(widget, "configure-event", G_CALLBACK(configureThunk), &win);
     g_signal_connect(widget, "notify::scale-factor", G_CALLBACK(scaleThunk), &win);
 
-    webkit_web_view_load_uri(win.view, appUrl(config.url).c_str());
-
+    // The engine's set-up inside the first load blocks this thread for tens
+    // of milliseconds; shown first, the window is mapped (with the page's
+    // background colour) meanwhile instead of after it.
+    const std::string url = appUrl(config.url);
+    if (!options_.showBeforeLoad) webkit_web_view_load_uri(win.view, url.c_str());
     if (config.fullscreen) gtk_window_fullscreen(win.window);
     if (config.maximized) gtk_window_maximize(win.window);
     if (config.visible) {
@@ -233,6 +236,7 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
     } else {
         gtk_widget_show(GTK_WIDGET(win.view));
     }
+    if (options_.showBeforeLoad) webkit_web_view_load_uri(win.view, url.c_str());
     windows_.push_back(std::move(entry));
     logDebug([&] { return "window `" + config.label + "` created"; });
     return {};

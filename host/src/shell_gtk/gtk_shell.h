@@ -29,6 +29,13 @@ struct ShellOptions {
     // Script source run in the top frame of every page before the page's
     // own scripts; empty for none.
     std::string documentStartScript;
+    // How the start is set up (the game's defaults; the start-up benchmark
+    // turns them off to measure what each is worth). `skipUnusedGl`: see
+    // prepareEngineEnvironment. `showBeforeLoad`: a visible window is shown
+    // before its page starts loading, since starting the load blocks this
+    // thread for tens of milliseconds in the engine's own set-up.
+    bool skipUnusedGl = true;
+    bool showBeforeLoad = true;
 };
 
 // Not final: a test shell may stand in for what the system reports.

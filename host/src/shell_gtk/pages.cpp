@@ -9,6 +9,7 @@
 #include "guarded_answer.h"
 #include "log.h"
 #include "shell_window.h"
+#include "web_engine.h"
 
 namespace solitaire::gtk {
 
@@ -24,6 +25,7 @@ void GtkShell::setUpBridge(Window& win) {
     webkit_user_content_manager_register_script_message_handler_with_reply(win.content.get(),
                                                                            kBridgeChannel, nullptr);
     win.bridge = std::make_unique<CommandBridge>(*context_, *this);
+    declareEngineLimits(win.content.get());
     if (!options_.documentStartScript.empty()) {
         WebKitUserScript* script = webkit_user_script_new(
             options_.documentStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

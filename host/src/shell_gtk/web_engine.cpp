@@ -2,7 +2,7 @@
 
 namespace solitaire::gtk {
 
-void prepareEngineEnvironment() {
+void prepareEngineEnvironment(bool skipGl) {
     // The page's scripts run for microseconds per click and a few
     // milliseconds per frame of fireworks. JavaScriptCore's optimising
     // compiler (and the one above it) buys nothing there, yet its compiled
@@ -12,6 +12,40 @@ void prepareEngineEnvironment() {
     // environment, which the web process inherits from this one. A value
     // already set is kept, so that a developer can turn it back on.
     g_setenv("JSC_useDFGJIT", "false", FALSE);
+
+    if (!skipGl) return;
+    // The engine draws on the CPU (applyGameSettings): its frames reach the
+    // window through shared memory and nothing in either process ever draws
+    // with GL. Yet by default both GTK and the engine set GL up before the
+    // first frame: GTK opens GLX inside gtk_init to choose its visuals, and
+    // the engine sets up EGL for its DMA-BUF renderer before it starts the
+    // web process, each loading Mesa (with a software rasteriser, libLLVM).
+    // Skipping both starts the web process about 110 ms sooner (measured on
+    // WebKitGTK 2.50 with Mesa's software rasteriser; with a GPU's driver the
+    // set-up is cheaper but still unused). The engine then logs that GTK gave
+    // it no GL and keeps compositing off for good, which is what the policy
+    // asks anyway. The web process still sets up its own EGL; no variable
+    // reaches that without breaking it.
+    //
+    // What a later WebKitGTK could change: a release that needs GL in the UI
+    // process even to show frames drawn on the CPU would show a blank view
+    // with these set (the WebKit suite would see it at once); a release that
+    // drops the older renderer behind WEBKIT_DISABLE_DMABUF_RENDERER would
+    // ignore the variable. A value the user set is kept either way, so
+    // `GDK_GL=` and `WEBKIT_DISABLE_DMABUF_RENDERER=0` restore the defaults.
+    g_setenv("GDK_GL", "disable", FALSE);
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
+void declareEngineLimits(WebKitUserContentManager* content) {
+    // Drawing on the CPU, the engine paints no backdrop filter: it applies
+    // them only to the layers it composites. The page draws its own backdrop
+    // where it needs one when the root says so (web/celebration).
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+        ":root { --engine-backdrop-filter: none; }", WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, sheet);
+    webkit_user_style_sheet_unref(sheet);
 }
 
 GObjectPtr<WebKitWebContext> newGameWebContext(WebKitWebsiteDataManager* dataManager) {

@@ -7,9 +7,15 @@
 
 namespace solitaire::gtk {
 
-// Sets what the engine's helper processes read from the environment they
-// inherit. Call it before anything starts a thread or a helper process.
-void prepareEngineEnvironment();
+// Sets what GTK and the engine (and its helper processes, which inherit this
+// process's environment) read from the environment. With `skipGl`, neither
+// GTK nor the engine sets up GL, which the engine as set up here never draws
+// with. Call it before GTK starts and before anything starts a thread.
+void prepareEngineEnvironment(bool skipGl);
+
+// Tells the pages what the engine, as set up here, leaves undrawn: the
+// style sheet of `content` declares it on every document's root.
+void declareEngineLimits(WebKitUserContentManager* content);
 
 // A web context over `dataManager` with the game's cache model; null when
 // WebKit cannot create one.

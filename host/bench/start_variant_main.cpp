@@ -1,0 +1,40 @@
+// The program with parts of its start set up as they were before, for the
+// window benchmark to measure what each part is worth (bench-only, never
+// installed). With no argument it starts exactly as the game does.
+//
+//   solitaire-start-variant [--engine-gl] [--load-before-show]
+//
+// --engine-gl: GTK and the engine set up GL as they do by default.
+// --load-before-show: the page starts loading before the window is shown.
+#include <cstdio>
+#include <string_view>
+
+#include "gtk_shell.h"
+#include "program.h"
+#include "run.h"
+
+int main(int argc, char** argv) {
+    solitaire::gtk::ShellOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--engine-gl") {
+            options.skipUnusedGl = false;
+        } else if (arg == "--load-before-show") {
+            options.showBeforeLoad = false;
+        } else {
+            std::fprintf(stderr, "%s: unknown argument %s\nusage: %s [--engine-gl] [--load-before-show]\n",
+                         argv[0], argv[i], argv[0]);
+            return 2;
+        }
+    }
+    solitaire::runWith(solitaire::RunSteps{
+        .makeBuilder = solitaire::makeAppBuilder,
+        .runThread = solitaire::runOnNewThread,
+        .buildContext = solitaire::buildDefaultAppContext,
+        .runShell =
+            [options](solitaire::AppBuilder builder, solitaire::AppContext context) {
+                solitaire::gtk::GtkShell shell(solitaire::serveFromBundle, options);
+                return shell.run(std::move(builder), std::move(context));
+            },
+    });
+}

@@ -8,7 +8,9 @@
 // every frame: a see-through sheet over the dealt board changes colour every
 // frame. Its frame rate is what the engine gives any animation that covers
 // the whole window on this machine; the fireworks, which repaint only where
-// they drew lately, should not fall below it.
+// they drew lately (and, in this engine, the dialog's backdrop, which the
+// page draws itself every frame), should not fall below it. Each round is a
+// game of its own, both samples taken in it; the ratio is taken per round.
 //
 //   npx jiti tests/bench/fireworksWebkit.ts [AUTOMATION-BINARY]
 import { automationBinary, Game } from "../webkit/game";
@@ -18,6 +20,7 @@ import { measureInGame, runAlone } from "./webkitGame";
 
 const section = "fireworks";
 const sampleMs = Number(process.env.BENCH_FIREWORKS_SAMPLE_MS ?? 4000);
+const rounds = Number(process.env.BENCH_FIREWORKS_ROUNDS ?? 5);
 
 interface FrameSample {
   frames: number;
@@ -69,26 +72,51 @@ const countFullRepaints = `
   };
   requestAnimationFrame(frame);`;
 
-export async function measureFireworksInWebkit(binary = automationBinary): Promise<Figure[]> {
+interface Round {
+  fps: number;
+  floorFps: number;
+  frames: number;
+  /** Median and 95th percentile of the fireworks' frame intervals. */
+  median: number;
+  p95: number;
+  /** Whether the page drew the dialog's backdrop itself. */
+  ownBackdrop: boolean;
+}
+
+async function measureRound(binary: string): Promise<Round> {
   const { draws, home } = winnableDeal();
   return measureInGame(
     (driver) => Game.open(driver, draws, binary),
     async (game) => {
       const floor = await game.session.executeAsync<{ frames: number; seconds: number }>(countFullRepaints, sampleMs);
-      const floorFps = floor.frames / floor.seconds;
       await playToWin(game, home);
       const sample = await game.session.executeAsync<FrameSample>(countFrames, sampleMs);
       if (!sample.drawing) throw new Error("the fireworks' canvas stayed empty");
-      const fps = sample.frames / sample.seconds;
-      return [
-        summarise(section, "WebKit frame rate while the fireworks run", "fps", [fps], `${sample.frames} frames in ${sample.seconds.toFixed(1)} s (Xvfb paces 60 Hz)`),
-        summarise(section, "  frame interval, median", "ms", [quantile(sample.intervals, 0.5)]),
-        summarise(section, "  frame interval, 95th percentile", "ms", [quantile(sample.intervals, 0.95)]),
-        summarise(section, "full-window repaint rate, same window", "fps", [floorFps], `a sheet over the dealt board changes colour every frame: ${floor.frames} frames in ${floor.seconds.toFixed(1)} s`),
-        summarise(section, "  fireworks / full-window repaint", "×", [fps / floorFps], "at 1.0 or more the fireworks cost no more than a full-window animation here"),
-      ];
+      const ownBackdrop = await game.session.execute<boolean>(`return document.querySelectorAll("canvas").length > 1;`);
+      return {
+        fps: sample.frames / sample.seconds,
+        floorFps: floor.frames / floor.seconds,
+        frames: sample.frames,
+        median: quantile(sample.intervals, 0.5),
+        p95: quantile(sample.intervals, 0.95),
+        ownBackdrop,
+      };
     },
   );
+}
+
+export async function measureFireworksInWebkit(binary = automationBinary): Promise<Figure[]> {
+  const seen: Round[] = [];
+  for (let round = 0; round < rounds; round++) seen.push(await measureRound(binary));
+  const backdrop = seen.every((round) => round.ownBackdrop) ? "the dialog's backdrop drawn by the page" : "the engine's own backdrop filter";
+  const of = (pick: (round: Round) => number) => seen.map(pick);
+  return [
+    summarise(section, "WebKit frame rate while the fireworks run", "fps", of((r) => r.fps), `${sampleMs / 1000} s a round, ${backdrop} (Xvfb paces 60 Hz)`),
+    summarise(section, "  frame interval, median", "ms", of((r) => r.median)),
+    summarise(section, "  frame interval, 95th percentile", "ms", of((r) => r.p95)),
+    summarise(section, "full-window repaint rate, same window", "fps", of((r) => r.floorFps), "a sheet over the dealt board changes colour every frame, before the win"),
+    summarise(section, "  fireworks / full-window repaint", "×", of((r) => r.fps / r.floorFps), "within each round (a game of its own); at 1.0 or more the fireworks cost no more than a full-window animation here"),
+  ];
 }
 
 runAlone("fireworksWebkit.ts", measureFireworksInWebkit);

@@ -27,7 +27,9 @@ function yellow300(color: string): boolean {
 
 interface Celebration {
   heading: boolean;
+  /** The fireworks' canvases, and those inside the dialog box (the backdrop the page draws here). */
   canvases: number;
+  backdrops: number;
   /** Pixels with some opacity in the first canvas, in two samples 300 ms apart. */
   lit: [number, number];
   /** Whether the two samples differ. */
@@ -37,8 +39,12 @@ interface Celebration {
 // Waits up to 5 s for the fireworks' canvas to show something, then samples it again.
 const watchCelebration = `
   const done = arguments[arguments.length - 1];
-  const heading = [...document.querySelectorAll("h1")].some((h) => h.textContent.trim() === "You Won!");
-  const canvases = document.querySelectorAll("canvas");
+  const title = [...document.querySelectorAll("h1")].find((h) => h.textContent.trim() === "You Won!");
+  const heading = title !== undefined;
+  const dialog = title?.closest(".fixed");
+  const all = [...document.querySelectorAll("canvas")];
+  const canvases = all.filter((canvas) => !dialog?.contains(canvas));
+  const backdrops = all.length - canvases.length;
   const canvas = canvases[0];
   const sample = () => {
     if (!canvas || canvas.width === 0 || canvas.height === 0) return { lit: 0, sum: 0 };
@@ -53,7 +59,7 @@ const watchCelebration = `
     if (first.lit === 0 && performance.now() - started < 5000) return setTimeout(wait, 50);
     setTimeout(() => {
       const second = sample();
-      done({ heading, canvases: canvases.length, lit: [first.lit, second.lit], moving: first.sum !== second.sum || first.lit !== second.lit });
+      done({ heading, canvases: canvases.length, backdrops, lit: [first.lit, second.lit], moving: first.sum !== second.sum || first.lit !== second.lit });
     }, 300);
   };
   wait();`;
@@ -70,6 +76,8 @@ test("a steered deal is won through real drags; the victory overlay runs its fir
     const celebration = await game.session.executeAsync<Celebration>(watchCelebration);
     expect(celebration.heading).toBe(true);
     expect(celebration.canvases).toBe(1);
+    // The engine, drawing on the CPU, paints no backdrop filter; the page draws the box's own.
+    expect(celebration.backdrops).toBe(1);
     expect(celebration.lit[0]).toBeGreaterThan(0);
     expect(celebration.moving).toBe(true);
 

@@ -2,7 +2,9 @@
 // them, a small dialog that offers a new game. Both layers are fixed to the
 // viewport, so where the overlay sits in the board only decides its stacking.
 import { memo } from "preact/compat";
+import { useEffect, useRef } from "preact/hooks";
 import { FireworksLayer } from "./FireworksLayer";
+import { drawBackdrop, engineDrawsNoBackdrop } from "./pageBackdrop";
 import { TrophyIcon } from "./TrophyIcon";
 
 export interface VictoryOverlayProps {
@@ -12,12 +14,27 @@ export interface VictoryOverlayProps {
 // Memoised on onRestart, which the game screen keeps for its lifetime: the
 // overlay renders once per win and so creates one fireworks engine per win.
 export const VictoryOverlay = memo(function VictoryOverlay({ onRestart }: VictoryOverlayProps) {
+  const dialogLayer = useRef<HTMLDivElement>(null);
+  const backdrop = useRef<HTMLCanvasElement>(null);
+  // Read once per win: whether the page must draw the box's backdrop itself.
+  const ownBackdrop = useRef(engineDrawsNoBackdrop()).current;
+
+  useEffect(() => {
+    const layer = dialogLayer.current;
+    const canvas = backdrop.current;
+    if (!layer || !canvas) return;
+    // The fireworks' canvas, in the layer just before the dialog's.
+    return drawBackdrop(canvas, () => layer.previousElementSibling?.querySelector("canvas") ?? null, layer);
+  }, []);
+
   return (
     <>
       {/* The display never takes pointer input; the dialog layer above shields the board. */}
       <FireworksLayer className="pointer-events-none fixed inset-0 z-40" />
-      <div className="fixed inset-0 z-50 flex items-center justify-center p-6 max-md:-translate-y-50">
+      <div ref={dialogLayer} className="fixed inset-0 z-50 flex items-center justify-center p-6 max-md:-translate-y-50">
         <div className="relative overflow-hidden rounded-xs border-2 border-black bg-black/45 shadow-2xl backdrop-blur-2xl">
+          {/* Where the engine draws no backdrop filter, the blurred, tinted backdrop drawn by the page (pageBackdrop.ts). */}
+          {ownBackdrop && <canvas ref={backdrop} aria-hidden="true" className="absolute inset-0 size-full" />}
           <div className="relative flex flex-col items-center gap-4 p-4 text-center">
             <div className="flex items-center justify-center">
               <TrophyIcon />

@@ -89,7 +89,7 @@ export interface WindowResults {
  * floor. The floor is started as the bare web view was before the game's
  * start was tuned, so that "against the floor" means the same before and after.
  */
-type Key = "game" | "before" | "glOnly" | "showOnly" | "peer" | "floor";
+type Key = "game" | "before" | "glOnly" | "showOnly" | "peer" | "floor" | "floorTuned";
 
 interface Program {
   key: Key;
@@ -345,6 +345,8 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
     failures.push(`window: no peer rows: ${error instanceof Error ? error.message : String(error)}`);
   }
   programs.push({ key: "floor", label: "floor", command: [tools.floor, ...beforeFlags], expectBoard: true });
+  // The floor with the game's own start: what the game costs above it is the front end's alone.
+  programs.push({ key: "floorTuned", label: "floor, start as the game's", command: [tools.floor], expectBoard: true });
   const program = (key: Key) => programs.find((entry) => entry.key === key);
 
   const xvfb = await startPrivateXvfb();
@@ -441,6 +443,10 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
   }
   if (peer) row("visually complete, aisleriot", "ms", peer.completeMs, "`sol --variation=klondike`, new empty HOME and XDG dirs each start");
   row("visually complete, floor", "ms", floor.completeMs, "solitaire-floor: the game's executable serving plain boxes on a board, its start set up as before");
+  const floorTuned = warm.get("floorTuned")!;
+  row("visually complete, floor, start as the game's", "ms", floorTuned.completeMs, "solitaire-floor without options");
+  row("  this / floor", "×", ratios(floorTuned.completeMs, floor.completeMs));
+  row("  game / this", "×", ratios(game.completeMs, floorTuned.completeMs), "what the front end adds");
 
   row("window mapped, game cold", "ms", cold.windowMs, "exec to the program's window being viewable");
   row("window mapped, game warm", "ms", game.windowMs);
@@ -453,6 +459,7 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
   }
   if (peer) row("window mapped, aisleriot", "ms", peer.windowMs);
   row("window mapped, floor", "ms", floor.windowMs);
+  row("window mapped, floor, start as the game's", "ms", floorTuned.windowMs);
 
   row("frames to complete, game warm", "count", game.changes, "distinct frames from the window's first to the complete one");
   for (const variant of variants) row(`frames to complete, ${variant.label}`, "count", warm.get(variant.key)!.changes);
@@ -477,6 +484,7 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
     row("  game / aisleriot", "×", ratios(totals(game), totals(peer)));
   }
   row("PSS, floor", "MiB", totals(floor));
+  row("PSS, floor, start as the game's", "MiB", totals(floorTuned));
   row("PSS, game, after 50 games and 500 moves", "MiB", churned.map((m) => mib(m.totalBytes)), `${newGames} "New Game" presses, each followed by ${movesPerGame / 2} stock clicks and ${movesPerGame / 2} waste-card drags (xdotool)`);
   for (const name of churned[0]?.byName.keys() ?? []) {
     row(`  of which ${name}`, "MiB", churned.map((m) => mib(m.byName.get(name) ?? 0)));

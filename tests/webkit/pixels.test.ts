@@ -313,17 +313,31 @@ describe("a steered deal", () => {
 
 // The fireworks canvas is hidden, in both engines alike: its engine draws
 // on, but nothing of it shows, so the frames compare whenever they are
-// taken. A sheet of 2 px black and white stripes covers the window between
-// the fireworks layer (z 40) and the dialog layer (z 50), so that the
-// dialog box's backdrop blur (40 px) has something sharp to blur.
-const stripeSheet = `
+// taken. The board's felt, which is what lies under the dialog once the game
+// is won, is replaced by 2 px black and white stripes (an image of the
+// window's size, at its own size), so that the dialog box's backdrop blur
+// (40 px) has something sharp to blur. Set before the win: the page draws
+// the box's backdrop itself where the engine does not, from the felt it
+// finds under the box when the dialog appears.
+const stripedFelt = `
+  const felt = [...document.querySelectorAll("div")].find((div) => getComputedStyle(div).backgroundImage.includes("paper.png"));
+  const stripes = document.createElement("canvas");
+  stripes.width = innerWidth;
+  stripes.height = innerHeight;
+  const context = stripes.getContext("2d");
+  context.fillStyle = "#fff";
+  context.fillRect(0, 0, stripes.width, stripes.height);
+  context.fillStyle = "#000";
+  for (let y = 0; y < stripes.height; y += 4) context.fillRect(0, y, stripes.width, 2);
+  felt.style.backgroundImage = "url(" + stripes.toDataURL() + ")";
+  felt.style.backgroundSize = "auto";
+`;
+
+// The dialog box, once shown, with the fireworks hidden.
+const dialogBox = `
   const canvas = document.querySelector("canvas");
   canvas.style.visibility = "hidden";
-  const sheet = document.createElement("div");
-  sheet.style.cssText = "position: fixed; inset: 0; z-index: 45; pointer-events: none; " +
-    "background: repeating-linear-gradient(to bottom, #000 0 2px, #fff 2px 4px)";
-  canvas.parentElement.after(sheet);
-  const box = canvas.parentElement.nextElementSibling.nextElementSibling.firstElementChild.getBoundingClientRect();
+  const box = canvas.parentElement.nextElementSibling.firstElementChild.getBoundingClientRect();
   return { left: Math.round(box.left), top: Math.round(box.top), width: Math.round(box.width), height: Math.round(box.height) };
 `;
 
@@ -337,23 +351,25 @@ describe("the won game", () => {
     await Promise.all([pair.game?.close(), pair.page && closeBoard(pair.page)]);
   });
 
-  test("the victory dialog over a striped sheet, which its backdrop blur smooths", { timeout: 240_000 }, async () => {
+  test("the victory dialog over striped felt, which its backdrop blur smooths", { timeout: 240_000 }, async () => {
     // Each engine wins its own suite's deal its own way; won, the boards are alike.
     const wonInWebKit = async () => {
       const { draws, home } = winnableDeal();
       pair.game = await Game.open(driver, draws);
+      await inWebKit(pair.game, stripedFelt);
       await playToWin(pair.game, home);
       return pair.game;
     };
     const wonInChromium = async () => {
       pair.page = await openBoard(browser, server.url, { draws: chromiumWinnableDeal });
+      await inChromium(pair.page, stripedFelt);
       const last = await playAllButLast(pair.page);
       await dragCard(pair.page, last, foundation(pair.page, slotOf(last)));
       return pair.page;
     };
     const [game, page] = await Promise.all([wonInWebKit(), wonInChromium()]);
 
-    const dialog = { webkit: await inWebKit<Rect>(game, stripeSheet), chromium: await inChromium<Rect>(page, stripeSheet) };
+    const dialog = { webkit: await inWebKit<Rect>(game, dialogBox), chromium: await inChromium<Rect>(page, dialogBox) };
     const pictures = { webkit: await webkitShot(game), chromium: await chromiumShot(page) };
 
     // The stripes through the box's padding, beside its content, against the
@@ -369,15 +385,10 @@ describe("the won game", () => {
         `Chromium ${stripes.chromium.toFixed(2)} (threshold ${blurredStripes})`,
     );
 
-    // Composited, WebKit's blurred stripes are no even grey: bands from 21
-    // to 56 run across the box where Chromium reads an even 70, deeper or
-    // gone by where a box lies against the stripes, as if the backdrop were
-    // blurred from a copy at a lower resolution, in which 2 px stripes
-    // alias. So in the box only contrast is compared, with room for the
-    // text on a darker ground (26 at most); stripes left sharp differ there
-    // by 70.
-    const box = await boxes(pair as Pair, "div:has(> canvas) + div + div > div");
-    const comparison = check("victory", pictures.webkit, pictures.chromium, box.map((rect) => ({ rect, contrast: 40 })));
+    // The whole window is held to the same limits as the board, the box
+    // included: a backdrop left sharp differs there by 70 of contrast, one
+    // blurred but not tinted by some 50 levels of mean.
+    const comparison = check("victory", pictures.webkit, pictures.chromium, []);
     expect(stripes.chromium, "Chromium blurs the stripes").toBeLessThan(blurredStripes);
     expect(stripes.webkit, "WebKit blurs the stripes").toBeLessThan(blurredStripes);
     expect(verdict(comparison)).toEqual(same);

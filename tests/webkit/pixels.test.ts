@@ -93,10 +93,10 @@ async function gameWindow(): Promise<string> {
 
 /**
  * The game's window as the X server holds it: what the engine put on the
- * screen. (WebDriver's own screenshot never answered here.) Taken until the
- * picture has stayed the same for half a second: when the engine
- * composites, a layer can show for a while at a lower resolution before its
- * tiles are painted in full.
+ * screen. (WebDriver's own screenshot never answered here.) Taken once the
+ * picture has stayed the same for half a second: composited, the window
+ * shows a frame or two in between for up to a quarter of a second after a
+ * change, each of which two quick looks could take for the last.
  */
 async function webkitShot(game: Game): Promise<Picture> {
   await inWebKit(game, settle);

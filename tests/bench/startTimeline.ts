@@ -5,9 +5,9 @@
 // - each file the head asks for as it lands (the load event of its link or
 //   script: a style sheet has been parsed by then, a module script has run,
 //   with the microtasks it queued);
-// - the page's entry running (its first image decode, which the reveal asks
-//   for as the entry starts), the game screen's render (the first microtask
-//   the entry queues) and the dealt cards in the document;
+// - the page's entry having run (it queues the game screen's render, the
+//   first microtask the page queues), that render with the deal, and the
+//   dealt cards in the document;
 // - each web font the board uses loaded, and the dealt faces loaded;
 // - the first frame the page gets, and the one the reveal waits for after
 //   the deal; each wait of the reveal (fonts ready, the faces' and the
@@ -52,7 +52,7 @@ const marks = [
   ["feltLoaded", "felt preload in"],
   ["styleSheet", "style sheet in and parsed"],
   ["runtimeScript", "runtime chunk run"],
-  ["entryRuns", "page entry runs (its first decode)"],
+  ["entryRan", "page entry ran (it queues the render)"],
   ["renderStart", "game screen render starts"],
   ["renderEnd", "render and deal done"],
   ["cardsInDocument", "dealt cards in the document"],
@@ -76,8 +76,8 @@ type Mark = (typeof marks)[number][0];
 /** Stretches worth reading as one, from mark to mark. */
 const stretches: [Mark, Mark, string][] = [
   ["documentStart", "styleSheet", "head's files in, style sheet parsed"],
-  ["styleSheet", "entryRuns", "scripts fetched, compiled and run"],
-  ["entryRuns", "renderEnd", "empty board rendered and dealt"],
+  ["styleSheet", "entryRan", "scripts fetched, compiled and run"],
+  ["entryRan", "renderEnd", "empty board rendered and dealt"],
   ["renderEnd", "cardsInDocument", "dealt cards rendered"],
   ["cardsInDocument", "dealtFrame", "to the frame after the deal"],
   ["dealtFrame", "reveal", "the reveal's waits from that frame"],
@@ -122,7 +122,6 @@ const watch = `(() => {
   const decode = HTMLImageElement.prototype.decode;
   const faces = [];
   HTMLImageElement.prototype.decode = function () {
-    note("entryRuns");
     const which = path(this.src);
     const done = decode.call(this);
     const background = { "/paper.png": "feltDecoded", "/cards/FDC.png": "backDecoded" }[which];
@@ -141,14 +140,18 @@ const watch = `(() => {
     return done;
   };
 
-  // The entry renders the game screen in the first microtask it queues.
+  // The entry's last act is to queue the game screen's render, the first
+  // microtask the page queues.
   const queue = window.queueMicrotask.bind(window);
   let rendered = false;
-  window.queueMicrotask = (task) => queue(rendered ? task : () => {
-    rendered = true;
-    note("renderStart");
-    try { task(); } finally { note("renderEnd"); }
-  });
+  window.queueMicrotask = (task) => {
+    note("entryRan");
+    return queue(rendered ? task : () => {
+      rendered = true;
+      note("renderStart");
+      try { task(); } finally { note("renderEnd"); }
+    });
+  };
 
   // The page asks for no frame before the reveal's, which follows the deal.
   window.requestAnimationFrame = (callback) => raf((time) => { note("dealtFrame"); callback(time); });

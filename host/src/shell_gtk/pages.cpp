@@ -123,6 +123,17 @@ void GtkShell::onScriptMessage(Window& win, JSCValue* message, OneReply& reply) 
         // outlive this call.
         const GCharPtr json(jsc_value_to_json(message, 0));
         jsc_context_clear_exception(js);
+        // The sender's document is the view's current one. WebKitGTK 4.1
+        // hands a script message over with its value and reply only, not
+        // the frame or document that sent it. That is safe here because
+        // the only documents that can send are the game's own: every
+        // navigation of any frame away from the application's pages is
+        // refused (decidePolicy), a data: frame does not load, and what
+        // remains (about:srcdoc, about:blank) is a frame of the game's own
+        // origin that only the game's own scripts could make. What it
+        // risks: a message sent just before one of the game's documents
+        // gives way to another is answered as if the new one had sent it;
+        // both are of the same origin.
         const char* uri = webkit_web_view_get_uri(win.view);
         const BridgeMessage posted{
             .windowLabel = win.config.label,

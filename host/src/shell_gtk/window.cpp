@@ -20,9 +20,12 @@ std::int64_t scaled(double logical, int scale) {
 
 ScreenRect rectOf(const GdkRectangle& area) { return {area.x, area.y, area.width, area.height}; }
 
-// What decides the size of a window on `monitor`.
-FitSurroundings surroundingsOf(GdkMonitor* monitor, std::optional<PhysicalSize> frame, double textScale) {
+// What decides the size of `widget`'s window on `monitor`. The scale is the
+// widget's, the one its `scale-factor` notification tells of.
+FitSurroundings surroundingsOf(GtkWidget* widget, GdkMonitor* monitor, std::optional<PhysicalSize> frame,
+                               double textScale) {
     FitSurroundings now;
+    now.scale = gtk_widget_get_scale_factor(widget);
     now.textScale = textScale;
     now.frame = frame;
     if (monitor == nullptr) return now;
@@ -31,7 +34,6 @@ FitSurroundings surroundingsOf(GdkMonitor* monitor, std::optional<PhysicalSize> 
     now.monitor = rectOf(area);
     gdk_monitor_get_workarea(monitor, &area);
     now.workArea = rectOf(area);
-    now.scale = gdk_monitor_get_scale_factor(monitor);
     return now;
 }
 
@@ -142,7 +144,7 @@ void GtkShell::fitWindow(Window& win) {
     const std::optional<PhysicalSize> measured = measuredFrame(win.window);
     // Most configurations are moves (a drag sends one for every step): they
     // leave the size as it is and the window where it was put.
-    if (win.fitOccasions.fitDue(surroundingsOf(monitor, measured, textScale_))) {
+    if (win.fitOccasions.fitDue(surroundingsOf(widget, monitor, measured, textScale_))) {
         ContentFit fit =
             fitContent(win.config.contentSize, textScale_, measured.value_or(expectedFrame(display)), roomOn(monitor));
         // The fit's zoom is of the page as the text scale has already

@@ -60,6 +60,7 @@ GtkShell::GtkShell(SchemeHandler serve, ShellOptions options)
 
 GtkShell::~GtkShell() {
     if (textScaleSource_ != 0) g_signal_handler_disconnect(gdk_screen_get_default(), textScaleSource_);
+    if (monitorsSource_ != 0) g_signal_handler_disconnect(gdk_screen_get_default(), monitorsSource_);
 }
 
 const AppContext& GtkShell::context() const { return *context_; }
@@ -81,6 +82,7 @@ Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
     if (GdkScreen* screen = gdk_screen_get_default()) {
         textScale_ = takeOverTextScale(screen);
         textScaleSource_ = g_signal_connect(screen, "notify::resolution", G_CALLBACK(textScaleThunk), this);
+        monitorsSource_ = g_signal_connect(screen, "monitors-changed", G_CALLBACK(monitorsThunk), this);
     }
 
     const std::string& identifier = context_->config.identity.identifier;
@@ -101,6 +103,9 @@ Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
     if (endSource_ != 0) g_source_remove(std::exchange(endSource_, 0));
     if (textScaleSource_ != 0) {
         g_signal_handler_disconnect(gdk_screen_get_default(), std::exchange(textScaleSource_, 0));
+    }
+    if (monitorsSource_ != 0) {
+        g_signal_handler_disconnect(gdk_screen_get_default(), std::exchange(monitorsSource_, 0));
     }
 
     windows_.clear();
@@ -219,7 +224,7 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
     GtkWidget* widget = GTK_WIDGET(win.window);
     g_signal_connect(widget, "destroy", G_CALLBACK(destroyThunk), &win);
     // Framed, moved to another monitor or given another scale, the window is
-    // fitted again to where it now is.
+    // fitted again to where it now is; a move alone changes nothing.
     g_signal_connect(widget, "configure-event", G_CALLBACK(configureThunk), &win);
     g_signal_connect(widget, "notify::scale-factor", G_CALLBACK(scaleThunk), &win);
 

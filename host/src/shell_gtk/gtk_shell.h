@@ -87,7 +87,9 @@ private:
     void setUpBridge(Window& win);
     void setUpWebView(Window& win);
     // Sizes the window's content and the page's zoom for the room on its
-    // monitor; again whenever the window is framed, moved or rescaled.
+    // monitor; called for every event that may have changed that room (a
+    // configuration, a new scale, text scale or monitor layout), it fits
+    // again only where it did.
     void fitWindow(Window& win);
     void onActivate();
     void onSchemeRequest(WebKitURISchemeRequest* request);
@@ -115,6 +117,7 @@ private:
     static gboolean configureThunk(GtkWidget* widget, GdkEventConfigure* event, gpointer window);
     static void scaleThunk(GObject* widget, GParamSpec* property, gpointer window);
     static void textScaleThunk(GObject* screen, GParamSpec* property, gpointer self);
+    static void monitorsThunk(GdkScreen* screen, gpointer self);
     static gboolean endThunk(gpointer self);
     static void automationStartedThunk(WebKitWebContext* context, WebKitAutomationSession* session,
                                        gpointer self);
@@ -137,6 +140,8 @@ private:
     // (takeOverTextScale), and the handler that follows its changes, or 0.
     double textScale_ = 1.0;
     gulong textScaleSource_ = 0;
+    // The handler that follows monitors added, removed or resized, or 0.
+    gulong monitorsSource_ = 0;
     RestartBudget webProcessRestarts_;
     // Whether the first window's view already belongs to an automation session.
     bool automationViewTaken_ = false;

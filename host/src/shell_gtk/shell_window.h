@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "command_bridge.h"
+#include "fit_occasions.h"
 #include "gtk_shell.h"
 
 namespace solitaire::gtk {
@@ -22,6 +23,8 @@ struct GtkShell::Window {
     // it: the configured size at zoom 1 where the window fits its monitor.
     PhysicalSize fitted{0, 0};
     double zoom = 1;
+    // When the window is fitted again and moved back inside its work area.
+    FitOccasions fitOccasions;
 };
 
 }  // namespace solitaire::gtk

@@ -18,6 +18,25 @@ std::int64_t scaled(double logical, int scale) {
     return static_cast<std::int64_t>(std::llround(logical * scale));
 }
 
+ScreenRect rectOf(const GdkRectangle& area) { return {area.x, area.y, area.width, area.height}; }
+
+// What decides the size of `widget`'s window on `monitor`. The scale is the
+// widget's, the one its `scale-factor` notification tells of.
+FitSurroundings surroundingsOf(GtkWidget* widget, GdkMonitor* monitor, std::optional<PhysicalSize> frame,
+                               double textScale) {
+    FitSurroundings now;
+    now.scale = gtk_widget_get_scale_factor(widget);
+    now.textScale = textScale;
+    now.frame = frame;
+    if (monitor == nullptr) return now;
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    now.monitor = rectOf(area);
+    gdk_monitor_get_workarea(monitor, &area);
+    now.workArea = rectOf(area);
+    return now;
+}
+
 MonitorInfo monitorInfo(GdkMonitor* monitor) {
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
@@ -103,6 +122,10 @@ void GtkShell::setUpWindow(Window& win) {
 // desktop asks for larger text, the window and the page's zoom grow by as
 // much (within the same room), so the page keeps its layout, only larger.
 // Only a fixed size needs this: a resizable window is the window manager's.
+// Where the window is stays the window manager's and the player's: it is
+// fitted when it is framed and when its monitor, that monitor's work area or
+// scale, or the text scale changes, and moved inside the work area only
+// when the fit gave it another size (FitOccasions).
 void GtkShell::fitWindow(Window& win) {
     if (win.config.resizable) {
         if (win.fitted.width == 0) {
@@ -118,28 +141,36 @@ void GtkShell::fitWindow(Window& win) {
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
     const bool mapped = gdkWindow != nullptr && gtk_widget_get_mapped(widget);
     GdkMonitor* monitor = mapped ? gdk_display_get_monitor_at_window(display, gdkWindow) : openingMonitor(display);
-    const PhysicalSize frame = measuredFrame(win.window).value_or(expectedFrame(display));
-    ContentFit fit = fitContent(win.config.contentSize, textScale_, frame, roomOn(monitor));
-    // The fit's zoom is of the page as the text scale has already enlarged
-    // it; WebKit is given the whole of it.
-    fit.zoom *= textScale_;
-    if (fit.content.width != win.fitted.width || fit.content.height != win.fitted.height || fit.zoom != win.zoom) {
-        win.fitted = fit.content;
-        win.zoom = fit.zoom;
-        const int width = static_cast<int>(fit.content.width);
-        const int height = static_cast<int>(fit.content.height);
-        // A window that cannot be resized takes its default size as its
-        // fixed size, so both change.
-        gtk_window_set_default_size(win.window, width, height);
-        if (mapped) gtk_window_resize(win.window, width, height);
-        if (win.view != nullptr) webkit_web_view_set_zoom_level(win.view, fit.zoom);
-        logDebug([&] {
-            return "window `" + win.config.label + "`: content " + std::to_string(width) + " x " +
-                   std::to_string(height) + ", zoom " + std::to_string(fit.zoom) + " at text scale " +
-                   std::to_string(textScale_);
-        });
+    const std::optional<PhysicalSize> measured = measuredFrame(win.window);
+    // Most configurations are moves (a drag sends one for every step): they
+    // leave the size as it is and the window where it was put.
+    if (win.fitOccasions.fitDue(surroundingsOf(widget, monitor, measured, textScale_))) {
+        ContentFit fit =
+            fitContent(win.config.contentSize, textScale_, measured.value_or(expectedFrame(display)), roomOn(monitor));
+        // The fit's zoom is of the page as the text scale has already
+        // enlarged it; WebKit is given the whole of it.
+        fit.zoom *= textScale_;
+        win.fitOccasions.fitted(fit.content, fit.fits);
+        if (fit.content.width != win.fitted.width || fit.content.height != win.fitted.height || fit.zoom != win.zoom) {
+            win.fitted = fit.content;
+            win.zoom = fit.zoom;
+            const int width = static_cast<int>(fit.content.width);
+            const int height = static_cast<int>(fit.content.height);
+            // A window that cannot be resized takes its default size as its
+            // fixed size, so both change.
+            gtk_window_set_default_size(win.window, width, height);
+            if (mapped) gtk_window_resize(win.window, width, height);
+            if (win.view != nullptr) webkit_web_view_set_zoom_level(win.view, fit.zoom);
+            logDebug([&] {
+                return "window `" + win.config.label + "`: content " + std::to_string(width) + " x " +
+                       std::to_string(height) + ", zoom " + std::to_string(fit.zoom) + " at text scale " +
+                       std::to_string(textScale_);
+            });
+        }
     }
-    if (mapped && fit.fits) keepInside(win.window, monitor);
+    if (mapped && win.fitOccasions.placementDue({gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow)})) {
+        keepInside(win.window, monitor);
+    }
 }
 
 gboolean GtkShell::configureThunk(GtkWidget*, GdkEventConfigure*, gpointer raw) {
@@ -163,6 +194,13 @@ void GtkShell::textScaleThunk(GObject* screen, GParamSpec*, gpointer self) {
     // The shell's own reset to the plain resolution comes back here too.
     if (resolution <= 0 || resolution == kPlainResolution) return;
     shell->textScale_ = takeOverTextScale(GDK_SCREEN(screen));
+    for (const auto& win : shell->windows_) configureThunk(nullptr, nullptr, win.get());
+}
+
+// A monitor added, removed or given another resolution may be the one a
+// window is on, with no configuration of the window to say so.
+void GtkShell::monitorsThunk(GdkScreen*, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
     for (const auto& win : shell->windows_) configureThunk(nullptr, nullptr, win.get());
 }
 

@@ -4,9 +4,12 @@
 # a real window manager (metacity): the whole window, frame included, lies
 # inside the screen, the content is the 800 x 850 layout at the expected size,
 # and a screenshot of the content shows the board's green frame on all four
-# sides (so no part of the board is cut off).
+# sides (so no part of the board is cut off). With `drag`, the window is
+# then dragged by its title bar, as a player would, until half of it lies
+# past the screen's right edge, and must stay where it was let go: the fit is
+# for the window's size, its place is the window manager's and the player's.
 #
-#   screen_fit_test.sh <solitaire> <artifact-dir> <screen WxH> <NAME=VALUE|-> <expected content WxH>
+#   screen_fit_test.sh <solitaire> <artifact-dir> <screen WxH> <NAME=VALUE|-> <expected content WxH> [drag]
 #
 # NAME=VALUE is set for the game: GDK_SCALE for the display's scale,
 # GDK_DPI_SCALE for the desktop's text scale; - for neither.
@@ -14,7 +17,7 @@
 # The expected content is in device pixels, as the X server sees the window.
 # metacity's title bar is 37 device pixels at any GDK_SCALE.
 set -uo pipefail
-game=$1 artifacts=$2 screen=$3 setting=$4 expected=$5
+game=$1 artifacts=$2 screen=$3 setting=$4 expected=$5 drag=${6:-}
 mkdir -p "$artifacts"
 command -v metacity >/dev/null || { echo "FAIL: metacity is not installed (scripts/install-deps.sh installs it)"; exit 1; }
 . "$(dirname "$0")/window_checks.sh"
@@ -101,13 +104,18 @@ done
 await_settled "$game_pid" "${pids[0]}"
 import -window root "$shot" 2>/dev/null
 
-info=$(xwininfo -id "$window")
-width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
-height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
-left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
-top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
-# _NET_FRAME_EXTENTS: left, right, top, bottom of the window manager's frame.
-read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+# measure: the window's content size and place and its frame, from the X server.
+measure() {
+  local info
+  info=$(xwininfo -id "$window")
+  width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+  height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+  left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+  top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+  # _NET_FRAME_EXTENTS: left, right, top, bottom of the window manager's frame.
+  read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+}
+measure
 screen_w=${screen%x*} screen_h=${screen#*x}
 echo "screen ${screen} ($setting): content ${width}x${height} at ${left},${top}; frame $fl $fr $ft $fb"
 echo "outer $((left - fl)),$((top - ft)) to $((left + width + fr)),$((top + height + fb))"
@@ -139,6 +147,33 @@ check "the board's left edge shows" test "$left_edge" -ge $((2 * height))
 check "the board's right edge shows" test "$right_edge" -ge $((2 * height))
 check "the board's top edge shows" test "$top_edge" -ge $((2 * width))
 check "the board's bottom edge shows" test "$bottom_edge" -ge $((2 * width))
+
+if [ "$drag" = drag ]; then
+  before="$((left - fl)),$((top - ft))"
+  # The title bar's middle, and how far to take it for half the window to
+  # lie past the right edge.
+  grab_x=$((left + width / 2)) grab_y=$((top - ft / 2))
+  dx=$((screen_w - width / 2 - left)) dy=20
+  xdotool mousemove "$grab_x" "$grab_y" mousedown 1
+  for step in $(seq 10); do
+    xdotool mousemove $((grab_x + dx * step / 10)) $((grab_y + dy * step / 10))
+  done
+  # A shell that fights the drag keeps the window manager busy as long as
+  # the window is held; the positions still tell how.
+  check "the game and the window manager settle while the window is held" \
+    eval '(await_settled "$game_pid" "${pids[0]}" >/dev/null)'
+  measure
+  held="$((left - fl)),$((top - ft))"
+  held_right=$((left + width + fr))
+  xdotool mouseup 1
+  await_settled "$game_pid" "${pids[0]}"
+  measure
+  after="$((left - fl)),$((top - ft))"
+  echo "drag: frame at $before before, $held while held (right edge $held_right), $after after the release"
+  check "the drag took the window past the screen's right edge" test "$held_right" -gt "$screen_w"
+  check "the window stays where it was let go ($held, got $after)" test "$after" = "$held"
+  check "the content keeps its size after the drag (got ${width}x${height})" test "${width}x${height}" = "$expected"
+fi
 
 kill "$game_pid"
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "allocation_fault.h"
 #include "browser_page.h"
 #include "controller.h"
 #include "dispatcher.h"
@@ -146,6 +147,7 @@ HRESULT Environment::createController(HWND parent,
         ComRef<ICoreWebView2Controller3> controller = Controller::create(environment, parent);
         Script::instance().controllerCreated(Controller::from(controller.get()));
         if (BrowserPage::active()) BrowserPage::instance().attach(Controller::from(controller.get()));
+        const AllocationFault fault("controller-completed");
         completed->lpVtbl->Invoke(completed.get(), S_OK, reinterpret_cast<ICoreWebView2Controller*>(controller.get()));
     });
     return S_OK;

@@ -94,6 +94,9 @@ private:
     // The web view could not be had at all: the loop ends, and run() shows
     // the player `message` and returns it as its error.
     void failToStart(std::string message);
+    // failToStart for the exception being handled: for the catch block
+    // around each step of making the environment and the web views.
+    void creationThrew() noexcept;
     // Ends the loop with status 101 after `message` went to standard error;
     // run() then shows it to the player.
     void endWithFailure(std::string_view message);
@@ -121,6 +124,8 @@ private:
     bool awaitingBrowserExit_ = false;
     std::vector<std::unique_ptr<Window>> windows_;
     bool activated_ = false;
+    // The first web view was made and sent to the game's page: start-up is over.
+    bool started_ = false;
     std::optional<std::string> startFailure_;
     std::optional<int> failureStatus_;
     std::string failureMessage_;  // why failureStatus_ was set

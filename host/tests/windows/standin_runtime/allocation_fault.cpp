@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstring>
 #include <string>
 
+#include "import_slot.h"
 #include "log.h"
 
 namespace standin {
@@ -13,7 +13,7 @@ namespace {
 
 using Malloc = void*(__cdecl*)(size_t);
 
-Malloc realMalloc = nullptr;
+void* realMalloc = nullptr;
 // The thread whose next allocation fails; 0: none.
 std::atomic<DWORD> failingThread{0};
 std::atomic<bool> failed{false};
@@ -24,45 +24,13 @@ void* __cdecl refusingMalloc(size_t size) {
         failed = true;
         return nullptr;
     }
-    return realMalloc(size);
-}
-
-// The program's import slot of msvcrt.dll's malloc, or null.
-void** mallocSlot() {
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0) return nullptr;
-    for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name != 0;
-         ++dll) {
-        if (_stricmp(reinterpret_cast<const char*>(base + dll->Name), "msvcrt.dll") != 0) continue;
-        if (dll->OriginalFirstThunk == 0) return nullptr;  // the names are gone once bound
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto* named = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(named->Name), "malloc") == 0) {
-                return reinterpret_cast<void**>(&slots->u1.Function);
-            }
-        }
-    }
-    return nullptr;
+    return reinterpret_cast<Malloc>(realMalloc)(size);
 }
 
 // Points the program's malloc at refusingMalloc, once; false when it cannot.
 bool install() {
-    static const bool installed = [] {
-        void** slot = mallocSlot();
-        if (slot == nullptr) return false;
-        DWORD was = 0;
-        if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &was)) return false;
-        realMalloc = reinterpret_cast<Malloc>(*slot);
-        *slot = reinterpret_cast<void*>(&refusingMalloc);
-        VirtualProtect(slot, sizeof *slot, was, &was);
-        return true;
-    }();
+    static const bool installed =
+        redirectImport("msvcrt.dll", "malloc", reinterpret_cast<void*>(&refusingMalloc), realMalloc);
     return installed;
 }
 

@@ -9,6 +9,7 @@
 #include "controller.h"
 #include "dispatcher.h"
 #include "log.h"
+#include "response_faults.h"
 #include "runtime_version.h"
 #include "script.h"
 #include "web_resource.h"
@@ -156,6 +157,10 @@ HRESULT Environment::createController(HWND parent,
 HRESULT Environment::createWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                                                ICoreWebView2WebResourceResponse** response) {
     if (!response) return E_POINTER;
+    if (RequestFaults::responseFails()) {
+        *response = nullptr;
+        return E_OUTOFMEMORY;
+    }
     *response = WebResourceResponse::create(content, status, reason ? reason : L"", headers ? headers : L"").copy();
     return S_OK;
 }

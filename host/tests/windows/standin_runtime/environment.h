@@ -17,6 +17,8 @@
 //       CreateCoreWebView2Controller).
 //   STANDIN_WEBVIEW2_FAIL_ALLOCATION  memory running out inside a completion
 //       handler of the program's (allocation_fault.h).
+//   STANDIN_WEBVIEW2_RESPONSE_FAILS, STANDIN_WEBVIEW2_STREAM_FAILS  a
+//       request's response that cannot be built (response_faults.h).
 // And, as the runtime does, an environment asked for while a lost browser
 // process still holds the user data folder (until its BrowserProcessExited)
 // fails with HRESULT_FROM_WIN32(ERROR_BUSY).

@@ -193,6 +193,12 @@ void Win32Shell::onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* 
         return;
     }
     environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
+    // Before any page can ask for anything: made when it is needed, it
+    // could fail just as the answer it stands in for did.
+    if (const HRESULT prepared = prepareUnbuiltAnswer(); FAILED(prepared)) {
+        failToStart(startFailureMessage(prepared, "preparing its error answer", userDataFolder_));
+        return;
+    }
     watchBrowserProcess();
     if (!activated_) {
         // The loop is ready: the configured windows, then the setup hook.

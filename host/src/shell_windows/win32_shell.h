@@ -81,6 +81,10 @@ private:
     void addHandlers(Window& win);
 
     void onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
+    // The environment's answer to a request whose own response cannot be
+    // built, made with the environment; and giving it.
+    HRESULT prepareUnbuiltAnswer();
+    void answerUnbuilt(ICoreWebView2WebResourceRequestedEventArgs* args) noexcept;
     void onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args);
     void onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArgs* args);
     void onPageUnresponsive(Window& win);
@@ -113,6 +117,7 @@ private:
     AppBuilder builder_;
     std::wstring userDataFolder_;
     ComPtr<ICoreWebView2Environment> environment_;
+    ComPtr<ICoreWebView2WebResourceResponse> unbuiltAnswer_;  // of environment_
     // Creation attempts that failed in a row, and whether a retry waits.
     int failedAttempts_ = 0;
     bool retryPending_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "asset_server.h"
 #include "bridge_message.h"
 #include "guarded_answer.h"
 #include "log.h"
@@ -36,29 +37,63 @@ const wchar_t* reasonPhrase(int status) {
 
 }  // namespace
 
+// A request left without a response goes on to the network (WebView2.idl,
+// ICoreWebView2WebResourceRequestedEventArgs::Response: "if this object is
+// set", the request "is completed with" it), and solitaire.localhost is
+// this machine's loopback interface: whatever listens on its port 80 would
+// answer in the game's own origin. So every way out of here sets one, the prepared 500
+// where the real one cannot be had (as the GTK shell finishes such a
+// request with an error).
 void Win32Shell::onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args) {
-    ComPtr<ICoreWebView2WebResourceRequest> request;
-    CoTaskString uri;
-    if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put()))) return;
-    const std::string url = uri.utf8();
-    const AppResponse reply = guardedSchemeAnswer([&] { return serve_(url, *context_); }, context_->pageOrigin);
+    try {
+        ComPtr<ICoreWebView2WebResourceRequest> request;
+        CoTaskString uri;
+        if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put()))) {
+            logError("a request could not be read");
+            return answerUnbuilt(args);
+        }
+        const std::string url = uri.utf8();
+        const AppResponse reply = guardedSchemeAnswer([&] { return serve_(url, *context_); }, context_->pageOrigin);
 
-    // The stream holds its own copy of the body.
-    auto body = ComPtr<IStream>::adopt(
-        SHCreateMemStream(reply.body.empty() ? nullptr : reply.body.data(), static_cast<UINT>(reply.body.size())));
-    if (!body) {
-        logError("a response could not be made: out of memory");
-        return;
+        // The stream holds its own copy of the body.
+        auto body = ComPtr<IStream>::adopt(SHCreateMemStream(reply.body.empty() ? nullptr : reply.body.data(),
+                                                             static_cast<UINT>(reply.body.size())));
+        if (!body) {
+            logError([&] { return "the response to " + url + " could not be made: out of memory"; });
+            return answerUnbuilt(args);
+        }
+        ComPtr<ICoreWebView2WebResourceResponse> response;
+        const std::wstring headers = toWide(headerLines(reply));
+        const HRESULT made =
+            environment_ ? environment_->CreateWebResourceResponse(body.get(), reply.status, reasonPhrase(reply.status),
+                                                                   headers.c_str(), response.put())
+                         : E_UNEXPECTED;
+        if (FAILED(made) || !response) {
+            logError([&] { return "the response to " + url + " could not be made: " + hresultText(made); });
+            return answerUnbuilt(args);
+        }
+        if (FAILED(args->put_Response(response.get()))) answerUnbuilt(args);
+    } catch (...) {
+        answerUnbuilt(args);
     }
-    ComPtr<ICoreWebView2WebResourceResponse> response;
-    const std::wstring headers = toWide(headerLines(reply));
-    const HRESULT made = environment_->CreateWebResourceResponse(body.get(), reply.status, reasonPhrase(reply.status),
-                                                                 headers.c_str(), response.put());
-    if (FAILED(made) || !response) {
-        logError([&] { return "a response could not be made: " + hresultText(made); });
-        return;
-    }
-    args->put_Response(response.get());
+}
+
+// Status 500 and no content: one object for every such request, so it has
+// no stream, whose read position one request would use up for the next
+// (WebView2.idl, ICoreWebView2WebResourceResponse::Content: null means no
+// content data).
+HRESULT Win32Shell::prepareUnbuiltAnswer() {
+    unbuiltAnswer_.reset();
+    const AppResponse answer = plainErrorResponse(context_->pageOrigin, "", "");
+    const std::wstring headers = toWide(headerLines(answer));
+    const HRESULT made = environment_->CreateWebResourceResponse(nullptr, answer.status, reasonPhrase(answer.status),
+                                                                 headers.c_str(), unbuiltAnswer_.put());
+    if (SUCCEEDED(made) && !unbuiltAnswer_) return E_POINTER;
+    return made;
+}
+
+void Win32Shell::answerUnbuilt(ICoreWebView2WebResourceRequestedEventArgs* args) noexcept {
+    if (unbuiltAnswer_) args->put_Response(unbuiltAnswer_.get());
 }
 
 void Win32Shell::onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args) {

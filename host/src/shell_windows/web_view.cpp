@@ -71,6 +71,7 @@ void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Cont
         failToStart(startFailureMessage(navigated, "opening the game's page", userDataFolder_));
         return;
     }
+    started_ = true;
     if (GetFocus() == win.hwnd) controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 

@@ -15,6 +15,7 @@
 #include "com_callback.h"
 #include "delayed_call.h"
 #include "fatal.h"
+#include "guarded_answer.h"
 #include "log.h"
 #include "shell_window.h"
 #include "start_failure.h"
@@ -137,7 +138,11 @@ Result<void> Win32Shell::startEnvironment() {
                              ICoreWebView2Environment*>;
     auto handler = Handler::make(IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                  [this](HRESULT result, ICoreWebView2Environment* environment) {
-                                     onEnvironmentCreated(result, environment);
+                                     try {
+                                         onEnvironmentCreated(result, environment);
+                                     } catch (...) {
+                                         creationThrew();
+                                     }
                                      return S_OK;
                                  });
     // No options: the runtime's defaults are the game's.
@@ -168,8 +173,14 @@ bool Win32Shell::retryCreation(HRESULT result, bool ofController) {
     return retryPending_;
 }
 
+// From a timer, a window message or the runtime's event: none of them would
+// let an exception end the game.
 void Win32Shell::startAgain() {
-    if (auto started = startEnvironment(); !started) failToStart(started.error().message);
+    try {
+        if (auto started = startEnvironment(); !started) failToStart(started.error().message);
+    } catch (...) {
+        creationThrew();
+    }
 }
 
 void Win32Shell::onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* environment) {
@@ -182,6 +193,12 @@ void Win32Shell::onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* 
         return;
     }
     environment_ = ComPtr<ICoreWebView2Environment>::retain(environment);
+    // Before any page can ask for anything: made when it is needed, it
+    // could fail just as the answer it stands in for did.
+    if (const HRESULT prepared = prepareUnbuiltAnswer(); FAILED(prepared)) {
+        failToStart(startFailureMessage(prepared, "preparing its error answer", userDataFolder_));
+        return;
+    }
     watchBrowserProcess();
     if (!activated_) {
         // The loop is ready: the configured windows, then the setup hook.
@@ -313,7 +330,11 @@ void Win32Shell::createWebView(Window& win) {
     Window* target = &win;
     auto handler = Handler::make(IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                  [this, target](HRESULT result, ICoreWebView2Controller* controller) {
-                                     onWebViewCreated(*target, result, controller);
+                                     try {
+                                         onWebViewCreated(*target, result, controller);
+                                     } catch (...) {
+                                         creationThrew();
+                                     }
                                      return S_OK;
                                  });
     if (!environment_) return;  // a new one is on its way, and makes this web view
@@ -323,6 +344,28 @@ void Win32Shell::createWebView(Window& win) {
 
 void Win32Shell::webViewFailed(HRESULT result) {
     if (!retryCreation(result, true)) failToStart(startFailureMessage(result, "creating the web view", userDataFolder_));
+}
+
+// What is thrown while the environment or a web view is made would reach the
+// runtime's completion, which can do nothing with it (Callback hands it
+// back as E_UNEXPECTED), or the loop's timer, which only logs it: the loop would run on with no window, or with a window and
+// no web view, for good. It ends the game instead, told like any failure to
+// start (as the GTK shell's start-up does); most likely it is memory
+// running out, where even the message may not be had, and the status and
+// standard error are all there is left to tell it.
+void Win32Shell::creationThrew() noexcept {
+    const char* prefix = started_ ? "the web view could not be made again: " : "Failed to setup app: ";
+    try {
+        failToStart(prefix + currentExceptionText());
+        return;
+    } catch (...) {
+    }
+    try {
+        failToStart(std::string(prefix) + "out of memory");
+        return;
+    } catch (...) {
+    }
+    fatalError(started_ ? "the web view could not be made again: out of memory" : "Failed to setup app: out of memory");
 }
 
 void Win32Shell::failToStart(std::string message) {

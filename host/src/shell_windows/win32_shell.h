@@ -81,6 +81,10 @@ private:
     void addHandlers(Window& win);
 
     void onResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
+    // The environment's answer to a request whose own response cannot be
+    // built, made with the environment; and giving it.
+    HRESULT prepareUnbuiltAnswer();
+    void answerUnbuilt(ICoreWebView2WebResourceRequestedEventArgs* args) noexcept;
     void onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args);
     void onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArgs* args);
     void onPageUnresponsive(Window& win);
@@ -94,6 +98,9 @@ private:
     // The web view could not be had at all: the loop ends, and run() shows
     // the player `message` and returns it as its error.
     void failToStart(std::string message);
+    // failToStart for the exception being handled: for the catch block
+    // around each step of making the environment and the web views.
+    void creationThrew() noexcept;
     // Ends the loop with status 101 after `message` went to standard error;
     // run() then shows it to the player.
     void endWithFailure(std::string_view message);
@@ -110,6 +117,7 @@ private:
     AppBuilder builder_;
     std::wstring userDataFolder_;
     ComPtr<ICoreWebView2Environment> environment_;
+    ComPtr<ICoreWebView2WebResourceResponse> unbuiltAnswer_;  // of environment_
     // Creation attempts that failed in a row, and whether a retry waits.
     int failedAttempts_ = 0;
     bool retryPending_ = false;
@@ -121,6 +129,8 @@ private:
     bool awaitingBrowserExit_ = false;
     std::vector<std::unique_ptr<Window>> windows_;
     bool activated_ = false;
+    // The first web view was made and sent to the game's page: start-up is over.
+    bool started_ = false;
     std::optional<std::string> startFailure_;
     std::optional<int> failureStatus_;
     std::string failureMessage_;  // why failureStatus_ was set

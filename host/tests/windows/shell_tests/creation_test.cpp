@@ -1,6 +1,7 @@
 // Creating the web view as the real runtime lets it fail: for a moment (a
 // user data folder still held by a browser process that is shutting
-// down), for good, and because the player closed the window meanwhile.
+// down), for good, and because the player closed the window meanwhile; and
+// the shell's own start-up throwing as the runtime hands it the result.
 // The stand-in's test switches (standin_runtime/environment.h) say how.
 // The SDK's loader calls the runtime's export a second time when the first
 // call fails: each attempt of the shell is two calls, and two failures.
@@ -137,6 +138,46 @@ TEST(ClosingDuringCreation, IsNoFailure) {
     EXPECT_EQ(*run.exitStatus, 0u) << run.describe();
     EXPECT_EQ(run.standardError.find("could not"), std::string::npos) << run.standardError;
 }
+
+// Start-up throwing inside the runtime's completion, where memory runs out
+// as the environment or the web view is handed over (the stand-in refuses
+// the program's first allocation there, so its operator new throws): the
+// player is told and the program ends with 101, instead of the loop
+// running on with no window, or a window with no web view.
+struct ThrowingHandler {
+    const char* name;
+    const wchar_t* handler;  // STANDIN_WEBVIEW2_FAIL_ALLOCATION
+    bool windowSeen;         // the box then tells that the game had to stop
+};
+
+class StartupThrows : public testing::TestWithParam<ThrowingHandler> {
+protected:
+    void SetUp() override { useStandinRuntime(); }
+};
+
+TEST_P(StartupThrows, TellsWhatFailedThenEndsWithStatus101) {
+    GameOptions options;
+    options.environment = {{L"STANDIN_WEBVIEW2_FAIL_ALLOCATION", GetParam().handler}};
+    options.script = {"close"};
+    options.deadline = std::chrono::seconds(40);
+    const BoxedRun boxed = runAnsweringBoxes(options);
+    const GameRun& run = boxed.run;
+    ASSERT_TRUE(run.log.find("allocation-failed", "handler", utf8(GetParam().handler))) << run.describe();
+    ASSERT_TRUE(boxed.box.found) << "no message box\n" << run.describe();
+    EXPECT_TRUE(boxed.box.waitedForTheAnswer) << "the program ended without waiting for the player";
+    const std::string text = utf8(boxed.box.text);
+    EXPECT_NE(text.find("Failed to setup app: std::bad_alloc"), std::string::npos) << text;
+    EXPECT_EQ(text.find("had to stop") != std::string::npos, GetParam().windowSeen) << text;
+    ASSERT_TRUE(run.exitStatus) << run.describe();
+    EXPECT_EQ(*run.exitStatus, 101u) << run.describe();
+    EXPECT_NE(run.standardError.find("Failed to setup app: std::bad_alloc"), std::string::npos) << run.standardError;
+    EXPECT_TRUE(run.log.ofKind("close").empty()) << "the script ran on a page that should not be there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, StartupThrows,
+                         testing::Values(ThrowingHandler{"InTheEnvironmentsCompletion", L"environment-completed", false},
+                                         ThrowingHandler{"InTheWebViewsCompletion", L"controller-completed", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace shell_tests

@@ -4,10 +4,12 @@
 #include <deque>
 #include <map>
 
+#include "allocation_fault.h"
 #include "browser_page.h"
 #include "controller.h"
 #include "dispatcher.h"
 #include "log.h"
+#include "response_faults.h"
 #include "runtime_version.h"
 #include "script.h"
 #include "web_resource.h"
@@ -146,6 +148,7 @@ HRESULT Environment::createController(HWND parent,
         ComRef<ICoreWebView2Controller3> controller = Controller::create(environment, parent);
         Script::instance().controllerCreated(Controller::from(controller.get()));
         if (BrowserPage::active()) BrowserPage::instance().attach(Controller::from(controller.get()));
+        const AllocationFault fault("controller-completed");
         completed->lpVtbl->Invoke(completed.get(), S_OK, reinterpret_cast<ICoreWebView2Controller*>(controller.get()));
     });
     return S_OK;
@@ -154,6 +157,10 @@ HRESULT Environment::createController(HWND parent,
 HRESULT Environment::createWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                                                ICoreWebView2WebResourceResponse** response) {
     if (!response) return E_POINTER;
+    if (RequestFaults::responseFails()) {
+        *response = nullptr;
+        return E_OUTOFMEMORY;
+    }
     *response = WebResourceResponse::create(content, status, reason ? reason : L"", headers ? headers : L"").copy();
     return S_OK;
 }

@@ -15,6 +15,10 @@
 //       creation posts WM_CLOSE to its window and ends with E_ABORT as that
 //       window is destroyed, before DestroyWindow returns (WebView2.idl,
 //       CreateCoreWebView2Controller).
+//   STANDIN_WEBVIEW2_FAIL_ALLOCATION  memory running out inside a completion
+//       handler of the program's (allocation_fault.h).
+//   STANDIN_WEBVIEW2_RESPONSE_FAILS, STANDIN_WEBVIEW2_STREAM_FAILS  a
+//       request's response that cannot be built (response_faults.h).
 // And, as the runtime does, an environment asked for while a lost browser
 // process still holds the user data folder (until its BrowserProcessExited)
 // fails with HRESULT_FROM_WIN32(ERROR_BUSY).

@@ -2,6 +2,7 @@
 // once it has found this DLL as <runtime folder>\EBWebView\x64\EmbeddedBrowserWebView.dll.
 #include <atomic>
 
+#include "allocation_fault.h"
 #include "dispatcher.h"
 #include "environment.h"
 #include "log.h"
@@ -42,6 +43,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
         ComRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> completed(handler);
         post([completed] {
             ComRef<ICoreWebView2Environment5> environment = Environment::create(++environments);
+            const AllocationFault fault("environment-completed");
             completed->lpVtbl->Invoke(completed.get(), S_OK,
                                       reinterpret_cast<ICoreWebView2Environment*>(environment.get()));
         });

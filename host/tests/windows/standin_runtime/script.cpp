@@ -10,6 +10,7 @@
 #include "event_args.h"
 #include "log.h"
 #include "records.h"
+#include "response_faults.h"
 #include "settings.h"
 #include "web_resource.h"
 #include "webview.h"
@@ -229,7 +230,10 @@ void Script::request(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT 
         return;
     }
     ComRef<ICoreWebView2WebResourceRequestedEventArgs> args = WebResourceRequestedArgs::create(uri, context);
-    view->raiseWebResourceRequested(args.get());
+    {
+        const RequestFaults faults(uri);
+        view->raiseWebResourceRequested(args.get());
+    }
     WebResourceRequestedArgs& state = WebResourceRequestedArgs::from(args.get());
     state.deferral->whenSettled([args, uri, then = std::move(then)] {
         logResponse(uri, WebResourceRequestedArgs::from(args.get()).response);

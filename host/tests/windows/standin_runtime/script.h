@@ -18,6 +18,7 @@
 //                            response url= status= reason= body=<file beside the log>
 //                            header name= value=      (one per header, in order)
 //                          or "response url= status=none" (no response set),
+//                          after any response-fault record (response_faults.h),
 //                          or "response url= unfiltered=1".
 //   navigate URL           NavigationStarting (user-initiated):
 //                            navigation-starting url= frame=0 cancel=0|1

@@ -29,6 +29,11 @@ inline constexpr UINT kRecreateMessage = WM_APP + 2;
 DWORD windowStyle(const WindowConfig& config);
 HICON iconFromRgba(const RgbaImage& image);
 
+// The system's theme for apps, and the title bar of `hwnd` drawn in `theme`
+// (window.cpp).
+WindowTheme systemTheme();
+void showTitleBarTheme(HWND hwnd, WindowTheme theme);
+
 // The decorations of `hwnd` at `dpi`.
 inline SIZE windowFrame(HWND hwnd, UINT dpi) {
     return frameOf(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)),
@@ -74,6 +79,9 @@ struct Win32Shell::Window {
         if (icon != nullptr) DestroyIcon(icon);
         if (background != nullptr) DeleteObject(background);
     }
+
+    // The theme the window is shown in: its own, or the system's.
+    WindowTheme theme() const { return config.theme ? *config.theme : systemTheme(); }
 
     // Device pixels per CSS pixel at zoom 1, on a display of `dpi`.
     double scale(UINT dpi) const { return dpiScale(dpi) * textScale; }

@@ -304,6 +304,8 @@ Result<void> Win32Shell::createWindow(const WindowConfig& config) {
                     ")");
     }
     windows_.push_back(std::move(owned));
+    // Before it is first drawn, so a dark system never sees a light bar.
+    showTitleBarTheme(hwnd, win.theme());
 
     // Before it is shown: on a work area too small for it, a window shown at
     // full size would have been seen running off the screen.

@@ -1,8 +1,10 @@
 // The toplevel window: its class, styles and icon, its size on the monitor it
 // is on, its messages, and what the command bridge may learn about it.
+#include <dwmapi.h>
 #include <shellscalingapi.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <utility>
 
@@ -58,7 +60,18 @@ BOOL CALLBACK collectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM all) {
     return TRUE;
 }
 
-// Whether Windows shows apps in its dark mode.
+// DwmSetWindowAttribute's switch of a dark title bar: documented as 20
+// (DWMWA_USE_IMMERSIVE_DARK_MODE, dwmapi.h), which Windows 10 before 20H1
+// does not know; there the same switch was 19. Named here, since older
+// SDK headers lack it.
+constexpr DWORD kDarkModeAttribute = 20;
+constexpr DWORD kDarkModeAttributeBefore20H1 = 19;
+
+}  // namespace
+
+// Whether Windows shows apps in its dark mode: the apps setting of
+// Settings > Personalisation > Colours. The bridge's window.theme and the
+// title bar both read it here.
 WindowTheme systemTheme() {
     DWORD light = 1;
     DWORD size = sizeof light;
@@ -67,7 +80,14 @@ WindowTheme systemTheme() {
     return light == 0 ? WindowTheme::Dark : WindowTheme::Light;
 }
 
-}  // namespace
+// A Win32 title bar stays light whatever the system's theme unless the
+// program asks for a dark one ("Support Dark and Light themes in Win32
+// apps", Microsoft's guide). Without either attribute the bar stays light.
+void showTitleBarTheme(HWND hwnd, WindowTheme theme) {
+    const BOOL dark = theme == WindowTheme::Dark ? TRUE : FALSE;
+    if (SUCCEEDED(DwmSetWindowAttribute(hwnd, kDarkModeAttribute, &dark, sizeof dark))) return;
+    DwmSetWindowAttribute(hwnd, kDarkModeAttributeBefore20H1, &dark, sizeof dark);
+}
 
 DWORD windowStyle(const WindowConfig& config) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
@@ -206,6 +226,13 @@ LRESULT Win32Shell::onMessage(Window& win, UINT message, WPARAM wParam, LPARAM l
                 EndPaint(hwnd, &paint);
             }
             return 0;
+        case WM_SETTINGCHANGE:
+            // Windows tells every top-level window that the apps setting
+            // changed with this section name (Microsoft's guide, as above).
+            if (lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"ImmersiveColorSet") == 0) {
+                showTitleBarTheme(hwnd, win.theme());
+            }
+            break;
         case WM_GETMINMAXINFO:
             coverWorkArea(hwnd, *reinterpret_cast<MINMAXINFO*>(lParam));
             return 0;
@@ -323,7 +350,7 @@ std::optional<WindowState> Win32Shell::windowState(std::string_view label) const
     state.visible = IsWindowVisible(hwnd) != FALSE;
     state.enabled = IsWindowEnabled(hwnd) != FALSE;
     state.alwaysOnTop = (exStyle & WS_EX_TOPMOST) != 0;
-    state.theme = win->config.theme ? *win->config.theme : systemTheme();
+    state.theme = win->theme();
     if (HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL)) state.currentMonitor = monitorInfo(monitor);
     return state;
 }

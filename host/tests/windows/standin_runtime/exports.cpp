@@ -6,6 +6,7 @@
 #include "dispatcher.h"
 #include "environment.h"
 #include "log.h"
+#include "title_bar.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     using namespace standin;
     pinInMemory();
+    watchTitleBar();
     try {
         logLine({"call", "CreateWebViewEnvironmentWithOptionsInternal", userDataFolder ? userDataFolder : L"(null)",
                  std::string("options=") + (options ? "1" : "0"), "check-running-instance=" +

@@ -11,6 +11,7 @@
 #include "log.h"
 #include "records.h"
 #include "response_faults.h"
+#include "title_bar.h"
 #include "settings.h"
 #include "web_resource.h"
 #include "webview.h"
@@ -198,6 +199,9 @@ void Script::execute(const std::string& line) {
         showWindow(SW_MINIMIZE);
     } else if (name == "settings") {
         settings();
+        finish();
+    } else if (name == "apps-theme") {
+        changeAppsTheme(rest == "dark", GetAncestor(controller()->parent(), GA_ROOT));
         finish();
     } else if (name == "wait") {
         startTimer(static_cast<UINT>(std::stoul(rest.empty() ? "0" : rest)), [this] {

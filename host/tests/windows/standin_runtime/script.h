@@ -72,6 +72,8 @@
 //                          on the shell's top-level window; once its messages
 //                          have settled, the same record as "window"
 //   settings               settings IsScriptEnabled=1 ... (every switch, now)
+//   apps-theme dark|light  the player switches the system's apps theme
+//                          (title_bar.h): apps-theme dark=0|1 registry=0
 //   wait MILLISECONDS      nothing, for that long: wait
 //   close                  posts WM_CLOSE to the shell's window: close
 //

@@ -1,6 +1,6 @@
 // The shell's life: COM, the web view's environment (made again after a
-// failed creation or a lost browser process), the ready point, the windows it
-// creates, and the loop. The window itself is in window.cpp, its web view in
+// failed creation or a lost browser process), the ready point and the windows
+// it creates while the environment is on its way, and the loop. The window itself is in window.cpp, its web view in
 // web_view.cpp, the pages and the bridge in pages.cpp, and what happens when
 // things go wrong in failures.cpp.
 #include "win32_shell.h"
@@ -101,6 +101,12 @@ Result<int> Win32Shell::run(AppBuilder builder, AppContext context) {
     // Failing here, no loop runs: nothing may be posted to end it, or the
     // message box below would take that as its own end and close unseen.
     if (auto started = startEnvironment(); !started) startFailure_ = started.error().message;
+    // The ready point: the windows show, black, while the browser process
+    // starts (seconds on a cold start, more while creation is retried);
+    // the environment's completion comes through the loop, after them, and
+    // gives them their web views. Asked for first, so that the runtime
+    // starts as soon as it can.
+    if (!startFailure_) completeStartup(*this, *this, builder_);
 
     MSG message{};
     int status = 0;
@@ -200,14 +206,8 @@ void Win32Shell::onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* 
         return;
     }
     watchBrowserProcess();
-    if (!activated_) {
-        // The loop is ready: the configured windows, then the setup hook.
-        activated_ = true;
-        completeStartup(*this, *this, builder_);
-        return;
-    }
-    // A fresh environment after the browser process was lost, or after a
-    // web view could not be created.
+    // The windows of the ready point, or those of a lost browser process or
+    // of a web view that could not be created.
     for (const auto& win : windows_) {
         if (win->hwnd != nullptr && !win->controller) createWebView(*win);
     }

@@ -56,9 +56,9 @@ private:
     struct Window;
 
     Result<void> registerWindowClass();
-    // Asks WebView2 for an environment; its completion creates the windows
-    // (the first time) or their web views again (after the browser process
-    // was lost).
+    // Asks WebView2 for an environment; its completion creates the web views
+    // of the windows that have none: at the start, after a failed creation,
+    // after the browser process was lost.
     Result<void> startEnvironment();
     void onEnvironmentCreated(HRESULT result, ICoreWebView2Environment* environment);
     // Asks for a new environment after a wait, when `result` of creating an
@@ -128,7 +128,6 @@ private:
     bool browserExited_ = false;  // the current environment's process, early
     bool awaitingBrowserExit_ = false;
     std::vector<std::unique_ptr<Window>> windows_;
-    bool activated_ = false;
     // The first web view was made and sent to the game's page: start-up is over.
     bool started_ = false;
     std::optional<std::string> startFailure_;

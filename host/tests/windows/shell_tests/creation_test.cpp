@@ -175,7 +175,8 @@ TEST_P(StartupThrows, TellsWhatFailedThenEndsWithStatus101) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, StartupThrows,
-                         testing::Values(ThrowingHandler{"InTheEnvironmentsCompletion", L"environment-completed", false},
+                         // The window is up before either completion runs.
+                         testing::Values(ThrowingHandler{"InTheEnvironmentsCompletion", L"environment-completed", true},
                                          ThrowingHandler{"InTheWebViewsCompletion", L"controller-completed", true}),
                          [](const auto& test) { return std::string(test.param.name); });
 

@@ -1,6 +1,7 @@
 #include "environment.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <deque>
 #include <map>
 
@@ -96,6 +97,26 @@ HRESULT nextEnvironmentResult() {
 }
 
 void holdUserDataFolder(bool held) { folderHeld() = held; }
+
+UINT environmentDelay() {
+    static const UINT delay = [] {
+        const std::wstring text = environmentVariable(L"STANDIN_WEBVIEW2_ENVIRONMENT_DELAY");
+        return text.empty() ? 0u : static_cast<UINT>(std::wcstoul(text.c_str(), nullptr, 10));
+    }();
+    return delay;
+}
+
+void logShownWindows(const char* at) {
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM shown) {
+            if (IsWindowVisible(hwnd)) ++*reinterpret_cast<int*>(shown);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    logLine({"shown-windows", std::string("at=") + at, "count=" + std::to_string(count)});
+}
 
 Environment::Environment(int id) : id_(id) { live()[id] = this; }
 

@@ -10,6 +10,11 @@
 //       failure at once: the SDK's loader hands that to the shell as it is,
 //       while a failure given to the completion handler sends the loader on
 //       to look for another runtime, which ends in "file not found".
+//   STANDIN_WEBVIEW2_ENVIRONMENT_DELAY  milliseconds from a successful
+//       creation's call to its completion: a browser process slow to start.
+//       WebView2.idl (CreateCoreWebView2EnvironmentWithOptions) has the
+//       environment created, with its browser process, asynchronously; the
+//       real time it takes varies, seconds on a cold start.
 //   STANDIN_WEBVIEW2_CONTROLLER_RESULTS   the same for controller creations.
 //   STANDIN_WEBVIEW2_CLOSE_DURING_CREATION  "1": the first controller
 //       creation posts WM_CLOSE to its window and ends with E_ABORT as that
@@ -19,6 +24,10 @@
 //       handler of the program's (allocation_fault.h).
 //   STANDIN_WEBVIEW2_RESPONSE_FAILS, STANDIN_WEBVIEW2_STREAM_FAILS  a
 //       request's response that cannot be built (response_faults.h).
+// What the player sees meanwhile is logged at each creation's call and as
+// its completion is about to run, as the number of the program thread's
+// visible top-level windows:
+//   shown-windows at=export|completion count=N
 // And, as the runtime does, an environment asked for while a lost browser
 // process still holds the user data folder (until its BrowserProcessExited)
 // fails with HRESULT_FROM_WIN32(ERROR_BUSY).
@@ -63,6 +72,10 @@ private:
 // The next result of an environment creation (STANDIN_WEBVIEW2_ENVIRONMENT_RESULTS,
 // or ERROR_BUSY while the folder is held).
 HRESULT nextEnvironmentResult();
+// STANDIN_WEBVIEW2_ENVIRONMENT_DELAY, 0 when unset.
+UINT environmentDelay();
+// The shown-windows record.
+void logShownWindows(const char* at);
 // A lost browser process holds the user data folder until it has exited.
 void holdUserDataFolder(bool held);
 

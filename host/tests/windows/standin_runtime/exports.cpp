@@ -37,18 +37,25 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
                  std::string("options=") + (options ? "1" : "0"), "check-running-instance=" +
                  std::to_string(checkRunningInstance), "runtime-type=" + std::to_string(runtimeType)});
         if (!handler) return E_INVALIDARG;
+        logShownWindows("export");
         const HRESULT result = nextEnvironmentResult();
         if (FAILED(result)) {
             logLine({"environment-completed", "result=" + hresultText(result)});
             return result;
         }
         ComRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> completed(handler);
-        post([completed] {
+        auto complete = [completed] {
+            logShownWindows("completion");
             ComRef<ICoreWebView2Environment5> environment = Environment::create(++environments);
             const AllocationFault fault("environment-completed");
             completed->lpVtbl->Invoke(completed.get(), S_OK,
                                       reinterpret_cast<ICoreWebView2Environment*>(environment.get()));
-        });
+        };
+        if (const UINT delay = environmentDelay(); delay > 0) {
+            startTimer(delay, std::move(complete));
+        } else {
+            post(std::move(complete));
+        }
         return S_OK;
     } catch (...) {
         return E_FAIL;

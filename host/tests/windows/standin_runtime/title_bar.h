@@ -2,7 +2,9 @@
 // draw it. Wine's dwmapi keeps no window attributes, so the stand-in, loaded
 // into the program's process by its first CreateCoreWebView2EnvironmentWithOptions,
 // points the program's import of dwmapi.dll!DwmSetWindowAttribute
-// (import_slot.h) at a recorder of its own. Every call after that logs
+// (import_slot.h) at a recorder of its own. The shell asks for its
+// environment before it makes its window, so the window's first call is
+// seen. Every call after that logs
 //   call  DwmSetWindowAttribute  attribute=N  value=V  result=0x...
 // (V: the first DWORD of the value). The dark-mode switches (19 and 20) are
 // answered here as Windows 10 20H1 and later do: S_OK. With the test switch

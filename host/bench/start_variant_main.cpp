@@ -7,11 +7,11 @@
 // --engine-gl: GTK and the engine set up GL as they do by default.
 // --load-before-show: the page starts loading before the window is shown.
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "gtk_shell.h"
 #include "program.h"
-#include "run.h"
 
 int main(int argc, char** argv) {
     solitaire::gtk::ShellOptions options;
@@ -27,14 +27,5 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    solitaire::runWith(solitaire::RunSteps{
-        .makeBuilder = solitaire::makeAppBuilder,
-        .runThread = solitaire::runOnNewThread,
-        .buildContext = solitaire::buildDefaultAppContext,
-        .runShell =
-            [options](solitaire::AppBuilder builder, solitaire::AppContext context) {
-                solitaire::gtk::GtkShell shell(solitaire::serveFromBundle, options);
-                return shell.run(std::move(builder), std::move(context));
-            },
-    });
+    solitaire::runOn([options] { return std::make_unique<solitaire::gtk::GtkShell>(solitaire::serveFromBundle, options); });
 }

@@ -2,7 +2,7 @@
 // the deal, the stock, drags that the rules accept and refuse, turning a
 // card, and the hint's marks.
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { drawsWith, tableauPosition, wastePosition } from "../e2e/boardDeals";
+import { chosenDeal } from "./chosenDeal";
 import { column, foundation, Game, wasteSlot, type Board } from "./game";
 import { startDriver, type Driver } from "./webdriver";
 
@@ -17,19 +17,7 @@ afterAll(async () => {
 });
 
 describe("a chosen deal, played step by step", () => {
-  // 8♥ fits on 9♠; under 8♥ lies 10♦, which then takes the run 9♠ 8♥.
-  const deal = drawsWith({
-    [tableauPosition(0)]: "9♠",
-    [tableauPosition(1)]: "8♥",
-    [tableauPosition(1, 1)]: "10♦",
-    [tableauPosition(2)]: "4♣",
-    [tableauPosition(3)]: "4♠",
-    [tableauPosition(4)]: "J♣",
-    [tableauPosition(5)]: "J♠",
-    [tableauPosition(6)]: "3♦",
-    [wastePosition(0)]: "7♦",
-    [wastePosition(1)]: "Q♥",
-  });
+  const deal = chosenDeal;
   let game: Game;
 
   beforeAll(async () => {

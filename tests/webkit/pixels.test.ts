@@ -10,11 +10,12 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
-import { drawsWith, slotOf, tableauPosition, wastePosition } from "../e2e/boardDeals";
+import { slotOf } from "../e2e/boardDeals";
 import { closeBoard, dragCard, foundation, openBoard } from "../e2e/boardPage";
 import { launchBrowser, startServer, type Server } from "../e2e/harness";
 import { playAllButLast, winnableDeal as chromiumWinnableDeal } from "../e2e/winningPlay";
 import { sleep } from "../support/sleep";
+import { chosenDeal } from "./chosenDeal";
 import { Game, root, type Point } from "./game";
 import {
   compare,
@@ -207,19 +208,7 @@ const boardAllowances = async (pair: Pair): Promise<Allowance[]> => [
 ];
 
 describe("a steered deal", () => {
-  // 8♥ fits on 9♠, which the hint points out.
-  const deal = drawsWith({
-    [tableauPosition(0)]: "9♠",
-    [tableauPosition(1)]: "8♥",
-    [tableauPosition(1, 1)]: "10♦",
-    [tableauPosition(2)]: "4♣",
-    [tableauPosition(3)]: "4♠",
-    [tableauPosition(4)]: "J♣",
-    [tableauPosition(5)]: "J♠",
-    [tableauPosition(6)]: "3♦",
-    [wastePosition(0)]: "7♦",
-    [wastePosition(1)]: "Q♥",
-  });
+  const deal = chosenDeal;
   let pair: Pair;
 
   beforeAll(async () => {

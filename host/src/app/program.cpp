@@ -13,14 +13,16 @@ Result<AppContext> buildDefaultAppContext() {
     return buildAppContext(makeAppConfig(), appBundle(), windowIconRgba(), platformPageOrigin());
 }
 
-void run() {
+void run() { runOn(makePlatformShell); }
+
+void runOn(std::function<std::unique_ptr<WindowShell>()> makeShell) {
     runWith(RunSteps{
         .makeBuilder = makeAppBuilder,
         .runThread = runOnNewThread,
         .buildContext = buildDefaultAppContext,
         .runShell =
-            [](AppBuilder builder, AppContext context) {
-                return makePlatformShell()->run(std::move(builder), std::move(context));
+            [&makeShell](AppBuilder builder, AppContext context) {
+                return makeShell()->run(std::move(builder), std::move(context));
             },
     });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -31,5 +32,9 @@ Result<AppContext> buildDefaultAppContext();
 // Runs the program with its own configuration, bundle and platform shell, and
 // ends the process (see runWith).
 [[noreturn]] void run();
+
+// The same on a shell `makeShell` makes instead: the builds of the program
+// for tests and benchmarks, whose shell takes options of theirs.
+[[noreturn]] void runOn(std::function<std::unique_ptr<WindowShell>()> makeShell);
 
 }  // namespace solitaire

@@ -8,6 +8,7 @@
 // FILE holds a script run in the page before the page's own scripts, for
 // tests that must steer what the page does at load (such as the deal).
 #include <cstdio>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,7 +16,6 @@
 
 #include "gtk_shell.h"
 #include "program.h"
-#include "run.h"
 
 namespace {
 
@@ -51,14 +51,5 @@ int main(int argc, char** argv) {
     // Without a driver nobody would ever take the view over.
     if (!automation) return usage(argv[0], "only WebKitWebDriver starts this program");
 
-    solitaire::runWith(solitaire::RunSteps{
-        .makeBuilder = solitaire::makeAppBuilder,
-        .runThread = solitaire::runOnNewThread,
-        .buildContext = solitaire::buildDefaultAppContext,
-        .runShell =
-            [options](solitaire::AppBuilder builder, solitaire::AppContext context) {
-                solitaire::gtk::GtkShell shell(solitaire::serveFromBundle, options);
-                return shell.run(std::move(builder), std::move(context));
-            },
-    });
+    solitaire::runOn([options] { return std::make_unique<solitaire::gtk::GtkShell>(solitaire::serveFromBundle, options); });
 }

@@ -1,6 +1,10 @@
-// When things go wrong after start-up: the page's process ending, and the
-// end of the program with status 101, told to the player.
+// When things go wrong after start-up: the page's process ending or its page
+// no longer answering, loaded afresh within the restart budget, and the end
+// of the program with status 101, told to the player.
+#include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app_scheme.h"
 #include "fatal.h"
@@ -21,6 +25,15 @@ const char* terminationText(WebKitWebProcessTerminationReason reason) {
     }
     return "for an unknown reason";
 }
+
+// WebKit says once that a page is not answering, when it has left a key
+// press unanswered for 3 s, and again only when it answers. Meanwhile the
+// shell looks again at this pace, well within the hang policy's gap between
+// two sightings of one hang.
+constexpr guint kHangLookSeconds = 5;
+// How long the page may take over the shell's own question before that, too,
+// counts as not answering: WebKit's own patience with a key press.
+constexpr std::chrono::seconds kPingPatience{3};
 
 }  // namespace
 
@@ -84,6 +97,16 @@ void GtkShell::webProcessTerminatedThunk(WebKitWebView*, WebKitWebProcessTermina
 // blank, unless the process keeps ending, where reloading would only loop.
 void GtkShell::onWebProcessTerminated(Window& win, WebKitWebProcessTerminationReason reason) {
     if (win.view == nullptr || failureStatus_) return;
+    // Whatever hung went with the process.
+    endHangWatch(win);
+    if (win.endingHang) {
+        // The shell ended a page that stopped answering: its process did
+        // not fail, so the restart budget is left alone, and a page that
+        // hangs again gets the same wait.
+        logWarn("the page stopped responding for good; loading it afresh");
+        webkit_web_view_load_uri(win.view, appUrl(win.config.url).c_str());
+        return;
+    }
     if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
         endWithFailure(webProcessRestarts_.exhaustedMessage(terminationText(reason)));
         return;
@@ -93,6 +116,120 @@ void GtkShell::onWebProcessTerminated(Window& win, WebKitWebProcessTerminationRe
                "); loading the page afresh";
     });
     webkit_web_view_load_uri(win.view, appUrl(win.config.url).c_str());
+}
+
+void GtkShell::responsivenessThunk(GObject*, GParamSpec*, gpointer raw) {
+    auto* win = static_cast<Window*>(raw);
+    try {
+        win->shell->onResponsiveness(*win);
+    } catch (...) {
+        // The page is left as it is.
+    }
+}
+
+// WebKit watches the page's answers to key presses, but not to pointer
+// presses, and a player of this game uses the pointer: after each press the
+// shell asks the page a question of its own (an empty script) and takes an
+// answer that has not come within kPingPatience as the page not answering.
+gboolean GtkShell::pointerPressThunk(GtkWidget*, GdkEventButton*, gpointer raw) {
+    auto* win = static_cast<Window*>(raw);
+    try {
+        win->shell->askPage(*win);
+    } catch (...) {
+    }
+    return FALSE;  // the press is the page's
+}
+
+namespace {
+
+// The question in flight: the window it is about, and the cancellable that
+// says the window (or the page asked) is gone, which the answer checks
+// before it touches the window.
+struct Ping {
+    GObjectPtr<GCancellable> cancellable;
+    void* window;
+};
+
+}  // namespace
+
+void GtkShell::askPage(Window& win) {
+    if (win.view == nullptr || win.ping || failureStatus_) return;
+    win.ping = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+    win.pingSent = HangPolicy::Clock::now();
+    auto* ping = new Ping{GObjectPtr<GCancellable>::ref(win.ping.get()), &win};
+    webkit_web_view_evaluate_javascript(win.view, "0", -1, nullptr, nullptr, win.ping.get(), pageAnsweredThunk, ping);
+    if (win.hangLook == 0) win.hangLook = g_timeout_add_seconds(kHangLookSeconds, hangLookThunk, &win);
+}
+
+void GtkShell::pageAnsweredThunk(GObject* view, GAsyncResult* result, gpointer raw) {
+    const std::unique_ptr<Ping> ping(static_cast<Ping*>(raw));
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+        g_object_unref(value);
+    }
+    if (error != nullptr) g_error_free(error);
+    if (g_cancellable_is_cancelled(ping->cancellable.get())) return;
+    auto* win = static_cast<Window*>(ping->window);
+    win->ping.reset();
+    try {
+        win->shell->onResponsiveness(*win);
+    } catch (...) {
+    }
+}
+
+bool GtkShell::answering(const Window& win) const {
+    if (!webkit_web_view_get_is_web_process_responsive(win.view)) return false;
+    return !win.ping || HangPolicy::Clock::now() - win.pingSent < kPingPatience;
+}
+
+void GtkShell::onResponsiveness(Window& win) {
+    if (win.view == nullptr) return;
+    if (answering(win)) {
+        if (!win.ping) endHangWatch(win);
+        return;
+    }
+    logDebug("the page is not responding; waiting for it");
+    win.hang.sighted(HangPolicy::Clock::now());
+    if (win.hangLook == 0) win.hangLook = g_timeout_add_seconds(kHangLookSeconds, hangLookThunk, &win);
+}
+
+gboolean GtkShell::hangLookThunk(gpointer raw) {
+    auto* win = static_cast<Window*>(raw);
+    bool again = false;
+    try {
+        again = win->shell->lookAtHang(*win);
+    } catch (...) {
+    }
+    if (!again) win->hangLook = 0;
+    return again ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+// A page that stays hung is ended and loaded afresh, as after a crash, but
+// outside the restart budget (onWebProcessTerminated): the player gets a new
+// game instead of a frozen board, and a spinning script stops burning a core.
+bool GtkShell::lookAtHang(Window& win) {
+    if (win.view == nullptr || failureStatus_) return false;
+    if (answering(win)) {
+        // Still waiting for an answer that is not late yet.
+        if (win.ping) return true;
+        win.hang.reset();
+        return false;
+    }
+    if (!win.hang.sighted(HangPolicy::Clock::now())) return true;
+    // This source ends with this call; the termination's own notifications
+    // must not remove it again.
+    win.hangLook = 0;
+    win.endingHang = true;
+    webkit_web_view_terminate_web_process(win.view);
+    win.endingHang = false;
+    return false;
+}
+
+void GtkShell::endHangWatch(Window& win) {
+    if (win.hangLook != 0) g_source_remove(std::exchange(win.hangLook, 0));
+    if (win.ping) g_cancellable_cancel(win.ping.get());
+    win.ping.reset();
+    win.hang.reset();
 }
 
 }  // namespace solitaire::gtk

@@ -95,6 +95,17 @@ private:
     void onSchemeRequest(WebKitURISchemeRequest* request);
     void onScriptMessage(Window& window, JSCValue* message, OneReply& reply);
     void onWebProcessTerminated(Window& window, WebKitWebProcessTerminationReason reason);
+    // The web view said whether its page answers, or the page answered the
+    // shell's own question (askPage, after each pointer press); while it
+    // does not answer, the shell looks again every few seconds and ends a
+    // page that stays hung (failures.cpp).
+    void onResponsiveness(Window& window);
+    void askPage(Window& window);
+    bool answering(const Window& window) const;
+    // Whether to go on looking.
+    bool lookAtHang(Window& window);
+    // Stops watching: the page answered, or its process or window is gone.
+    static void endHangWatch(Window& window);
     void onAutomationStarted(WebKitAutomationSession* session);
     WebKitWebView* onCreateAutomationView();
     // Ends the event loop with status 101 after `message` went to standard
@@ -113,6 +124,10 @@ private:
                                        WebKitScriptMessageReply* reply, gpointer window);
     static void webProcessTerminatedThunk(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                           gpointer window);
+    static void responsivenessThunk(GObject* view, GParamSpec* property, gpointer window);
+    static gboolean hangLookThunk(gpointer window);
+    static gboolean pointerPressThunk(GtkWidget* view, GdkEventButton* event, gpointer window);
+    static void pageAnsweredThunk(GObject* view, GAsyncResult* result, gpointer ping);
     static void destroyThunk(GtkWidget* widget, gpointer window);
     static gboolean configureThunk(GtkWidget* widget, GdkEventConfigure* event, gpointer window);
     static void scaleThunk(GObject* widget, GParamSpec* property, gpointer window);

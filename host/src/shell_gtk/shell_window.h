@@ -7,6 +7,7 @@
 
 #include "command_bridge.h"
 #include "fit_occasions.h"
+#include "hang_policy.h"
 #include "gtk_shell.h"
 
 namespace solitaire::gtk {
@@ -25,6 +26,16 @@ struct GtkShell::Window {
     double zoom = 1;
     // When the window is fitted again and moved back inside its work area.
     FitOccasions fitOccasions;
+    // A page that stopped answering, until it is given up on (failures.cpp):
+    // the sightings so far, the source that looks again while it lasts (or
+    // 0), the shell's own question to the page while it is unanswered and
+    // when it was asked, and whether the shell itself is ending the page's
+    // process.
+    HangPolicy hang;
+    guint hangLook = 0;
+    GObjectPtr<GCancellable> ping;
+    HangPolicy::Clock::time_point pingSent;
+    bool endingHang = false;
 };
 
 }  // namespace solitaire::gtk

@@ -111,6 +111,8 @@ void GtkShell::setUpWebView(Window& win) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(decidePolicy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(refuseContextMenu), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(webProcessTerminatedThunk), &win);
+    g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(responsivenessThunk), &win);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(pointerPressThunk), &win);
     if (!web.zoomHotkeys) {
         g_signal_connect(widget, "key-press-event", G_CALLBACK(swallowZoomKeys), nullptr);
         g_signal_connect(view, "scroll-event", G_CALLBACK(swallowZoomScroll), nullptr);

@@ -206,6 +206,7 @@ void GtkShell::monitorsThunk(GdkScreen*, gpointer self) {
 
 void GtkShell::destroyThunk(GtkWidget*, gpointer raw) {
     auto* win = static_cast<Window*>(raw);
+    endHangWatch(*win);
     win->window = nullptr;
     win->view = nullptr;
 }

@@ -100,14 +100,14 @@ void Win32Shell::onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArg
     loadHome(win);
 }
 
-// A hung page is waited for (see hang_watch.h); one that stays hung is
+// A hung page is waited for (see hang_policy.h); one that stays hung is
 // loaded afresh, as WebView2.idl suggests for a renderer that keeps being
 // reported unresponsive ("reload the page, or navigate away"). Navigating
 // replaces the hung document; its process did not end, so the restart
 // budget is left alone, and a page that hangs again gets the same wait.
 void Win32Shell::onPageUnresponsive(Window& win) {
     if (win.hwnd == nullptr || !win.view || failureStatus_ || startFailure_) return;
-    if (!win.hang.report(HangWatch::Clock::now())) {
+    if (!win.hang.sighted(HangPolicy::Clock::now())) {
         logDebug("the page is not responding; waiting for it");
         return;
     }

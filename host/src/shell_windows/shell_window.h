@@ -11,7 +11,7 @@
 
 #include "com_ptr.h"
 #include "command_bridge.h"
-#include "hang_watch.h"
+#include "hang_policy.h"
 #include "win32_shell.h"
 #include "window_fit.h"
 
@@ -69,7 +69,7 @@ struct Win32Shell::Window {
     // keeps its size: it is sized anew when restored.
     bool refitOnRestore = false;
     // Reports of the page not responding, until it is given up on.
-    HangWatch hang;
+    HangPolicy hang;
     // What the controller was last told of IsVisible.
     bool webViewShown = true;
     // Asked to close: from here on, a web view still being made is not wanted.

@@ -3,13 +3,15 @@
 // manager's request; over and over. A start with no display to open. And the
 // page's engine process ending under a running game, once and again and again.
 import { execFile } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { describe, expect, test } from "vitest";
+import { startXvfb } from "../support/displays";
 import { sleep } from "../support/sleep";
-import { root } from "./game";
-import { descendants, stillRunning, webProcessOf, webProcesses } from "./processes";
+import { automationBinary, root } from "./game";
+import { descendants, stillRunning, webProcessOf, webProcesses, type WebProcess } from "./processes";
 import { settled } from "./quiet";
 import { gameBinary, kill, start, title, within, type Started } from "./program";
 import { Session, startDriver } from "./webdriver";
@@ -21,10 +23,10 @@ const closeWindow =
   process.env.SOLITAIRE_CLOSE_WINDOW_BINARY ?? join(root, "build/host/tests/shell_gtk/x11-close-window");
 
 /** The X window of process `pid` titled like the game, once it is mapped. */
-async function gameWindow(game: Pick<Started, "pid" | "stderr" | "ended">, timeout = 15_000): Promise<string> {
+async function gameWindow(game: Pick<Started, "pid" | "stderr" | "ended">, timeout = 15_000, env = process.env): Promise<string> {
   const deadline = Date.now() + timeout;
   for (;;) {
-    const found = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(game.pid), "--name", `^${title}$`]).then(
+    const found = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(game.pid), "--name", `^${title}$`], { env }).then(
       ({ stdout }) => stdout.trim().split("\n")[0] ?? "",
       () => "",
     );
@@ -53,17 +55,18 @@ async function windowTitle(window: string): Promise<string> {
   return (await run("xdotool", ["getwindowname", window])).stdout.trim();
 }
 
-/** The window's pixels as RGB rows, from the screen. */
-async function windowPixels(window: string): Promise<Shot> {
+/** The window's pixels as RGB rows, from the screen (of the display `env` names). */
+async function windowPixels(window: string, env = process.env): Promise<Shot> {
   const { stdout } = await run("import", ["-window", window, "-depth", "8", "ppm:-"], {
     encoding: "buffer",
     maxBuffer: 16 * 1024 * 1024,
+    env,
   });
   return parsePpm(stdout);
 }
 
-function waitForDealtBoard(window: string, timeout = 20_000): Promise<void> {
-  return waitForScreen(() => windowPixels(window), "a dealt board", showsDealtTableau, timeout);
+function waitForDealtBoard(window: string, timeout = 20_000, env = process.env): Promise<void> {
+  return waitForScreen(() => windowPixels(window, env), "a dealt board", showsDealtTableau, timeout);
 }
 
 describe("build/solitaire", () => {
@@ -249,5 +252,124 @@ describe("the web process ending while the window stays", () => {
     } finally {
       kill(game);
     }
+  });
+});
+
+describe.concurrent("a page that stops answering", () => {
+  // WebKit takes a page that leaves a key press unanswered for 3 s as not
+  // answering, and the shell asks the page a question of its own after each
+  // pointer press; either way the shell gives up on the page only once it has
+  // not answered for half a minute, and then ends its process and deals
+  // afresh. Each case presses the board every second, as a player facing a
+  // frozen board would. The cases run side by side, each game on a display of
+  // its own (windows without a window manager would all open in one place).
+  const hangTime = 30_000;
+  const patience = 25_000;
+
+  type Input = "keys" | "clicks";
+
+  /** A game on a display of its own, for `body`. */
+  async function onOwnDisplay(binary: string, args: string[], body: (game: Started, window: string, env: NodeJS.ProcessEnv) => Promise<void>): Promise<void> {
+    const server = await startXvfb();
+    const env = { ...process.env, DISPLAY: server.display };
+    const game = start(env, binary, args);
+    try {
+      const window = await gameWindow(game, 15_000, env);
+      await waitForDealtBoard(window, 20_000, env);
+      await body(game, window, env);
+    } finally {
+      kill(game);
+      await server.stop();
+    }
+  }
+
+  const xdotool = (env: NodeJS.ProcessEnv, args: string[]) => run("xdotool", args, { env });
+
+  /** One key press or one click on the empty felt below the tableau, which the game ignores. */
+  async function press(window: string, env: NodeJS.ProcessEnv, input: Input): Promise<void> {
+    const action = input === "keys" ? ["key", "--window", window, "Escape"] : ["click", "1"];
+    await xdotool(env, ["mousemove", "--window", window, "400", "780", ...action]);
+  }
+
+  /** Presses every second until `done` holds or `ms` have passed; the milliseconds it took, or undefined. */
+  async function pressUntil(window: string, env: NodeJS.ProcessEnv, input: Input, done: () => boolean, ms: number): Promise<number | undefined> {
+    const startedAt = Date.now();
+    while (Date.now() - startedAt < ms) {
+      if (done()) return Date.now() - startedAt;
+      await press(window, env, input);
+      await sleep(1000);
+    }
+    return done() ? Date.now() - startedAt : undefined;
+  }
+
+  /** The board answers a click on the stock: a card is turned, and the window shows it. */
+  async function answersAClick(window: string, env: NodeJS.ProcessEnv): Promise<void> {
+    await waitForDealtBoard(window, 20_000, env);
+    const before = await windowPixels(window, env);
+    await xdotool(env, ["mousemove", "--window", window, "100", "140", "click", "1"]);
+    await waitForScreen(() => windowPixels(window, env), "the stock's card turned", (_, shot) => !shot.rgb.every((v, i) => v === before.rgb[i]), 10_000);
+  }
+
+  /** A page script that spins for good once the middle button is released over the page (test builds only). */
+  function spinOnMiddleClick(): string {
+    const file = join(mkdtempSync(join(tmpdir(), "solitaire-spin-")), "spin.js");
+    writeFileSync(file, 'addEventListener("auxclick", (event) => { if (event.button === 1) for (;;) {} });\n');
+    return file;
+  }
+
+  async function awaitFreshPage(game: Started, window: string, env: NodeJS.ProcessEnv, hung: WebProcess, input: Input, what: string): Promise<void> {
+    const fresh = () => webProcesses(game.pid).some((proc) => proc.pid !== hung.pid);
+    const took = await pressUntil(window, env, input, fresh, hangTime + patience);
+    expect(took, `${what}: a new web process within ${(hangTime + patience) / 1000} s; stderr: ${game.stderr()}`).toBeDefined();
+    console.log(`${what}: a new web process ${((took as number) / 1000).toFixed(1)} s after the page stopped answering`);
+    expect(took as number, "not before the page had been given its half minute").toBeGreaterThan(hangTime);
+    expect(stillRunning([{ pid: hung.pid, name: "WebKitWebProces" }]), "the hung process was ended").toEqual([]);
+    await answersAClick(window, env);
+    expect(game.ended(), `the game runs on; stderr: ${game.stderr()}`).toBe(false);
+  }
+
+  // WebKit itself notices a stopped page through key presses, and a spinning
+  // one through pointer presses too, but a stopped one not through pointer
+  // presses: that case rests on the shell's own question alone. A hang is no
+  // process failing: after it, the restart budget still allows its three
+  // restarts within the minute.
+  test.for([
+    { hang: "stopped", input: "keys", thenKills: 3 },
+    { hang: "stopped", input: "clicks", thenKills: 0 },
+    { hang: "spinning", input: "clicks", thenKills: 0 },
+  ] as const)("a web process $hang for good, pressed with $input: its page is ended and dealt afresh, the game runs on", { timeout: 120_000 }, async ({ hang, input, thenKills }) => {
+    const spins = hang === "spinning";
+    const args = spins ? ["--automation", `--document-start-script=${spinOnMiddleClick()}`] : [];
+    await onOwnDisplay(spins ? automationBinary : gameBinary, args, async (game, window, env) => {
+      const hung = webProcessOf(game.pid);
+      if (spins) await xdotool(env, ["mousemove", "--window", window, "400", "780", "click", "2"]);
+      else process.kill(hung.pid, "SIGSTOP");
+      await awaitFreshPage(game, window, env, hung, input, `${hang}, ${input}`);
+      for (let kill = 1; kill <= thenKills; kill++) {
+        const web = webProcessOf(game.pid);
+        process.kill(web.pid, "SIGKILL");
+        for (const deadline = Date.now() + 10_000; !webProcesses(game.pid).some((proc) => proc.pid !== web.pid); await sleep(100)) {
+          expect(Date.now() < deadline && !game.ended(), `kill ${kill} after the hang: a new web process; stderr: ${game.stderr()}`).toBe(true);
+        }
+        await answersAClick(window, env);
+      }
+      expect(game.ended(), `the game runs on; stderr: ${game.stderr()}`).toBe(false);
+    });
+  });
+
+  test.for([2_000, 12_000])("a web process stopped for %i ms is waited out: the same process and game go on", { timeout: 120_000 }, async (stopFor) => {
+    await onOwnDisplay(gameBinary, [], async (game, window, env) => {
+      const web = webProcessOf(game.pid);
+      process.kill(web.pid, "SIGSTOP");
+      const stoppedAt = Date.now();
+      await pressUntil(window, env, "keys", () => Date.now() - stoppedAt > stopFor, stopFor + 1000);
+      process.kill(web.pid, "SIGCONT");
+      // Past the time a hang that began with the stop would have been acted on.
+      const replaced = () => webProcesses(game.pid).some((proc) => proc.pid !== web.pid);
+      const replacedAfter = await pressUntil(window, env, "clicks", replaced, hangTime + 10_000);
+      expect(replacedAfter, `the page was thrown away; stderr: ${game.stderr()}`).toBeUndefined();
+      await answersAClick(window, env);
+      expect(webProcessOf(game.pid).same(web)).toBe(true);
+    });
   });
 });

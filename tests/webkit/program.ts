@@ -14,8 +14,9 @@ export interface Started {
   ended: () => boolean;
 }
 
-export function start(env: NodeJS.ProcessEnv = process.env): Started {
-  const child = spawn(gameBinary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+/** Starts `binary` (the shipped game unless a test build is named) with `args`. */
+export function start(env: NodeJS.ProcessEnv = process.env, binary = gameBinary, args: string[] = []): Started {
+  const child = spawn(binary, args, { env, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   let ended = false;
   child.stderr.on("data", (chunk: Buffer) => (stderr += chunk.toString()));
@@ -26,7 +27,7 @@ export function start(env: NodeJS.ProcessEnv = process.env): Started {
     });
     // Not started at all (missing, not executable): say so in place of its stderr.
     child.once("error", (error) => {
-      stderr += `cannot start ${gameBinary}: ${error.message}`;
+      stderr += `cannot start ${binary}: ${error.message}`;
       ended = true;
       done({ code: null, signal: null });
     });

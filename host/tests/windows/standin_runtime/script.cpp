@@ -9,6 +9,7 @@
 #include "environment.h"
 #include "event_args.h"
 #include "log.h"
+#include "program_clock.h"
 #include "records.h"
 #include "response_faults.h"
 #include "title_bar.h"
@@ -180,12 +181,14 @@ void Script::execute(const std::string& line) {
         processFailed(rest);
     } else if (name == "unresponsive") {
         const auto counts = words(rest);
-        if (counts.size() != 2) {
-            logLine({"failure", "script", "unresponsive needs COUNT INTERVAL: " + line});
+        if (counts.size() != 2 && counts.size() != 3) {
+            logLine({"failure", "script", "unresponsive needs COUNT INTERVAL [PACE]: " + line});
             finish();
             return;
         }
-        unresponsive(std::stoi(counts[0]), static_cast<UINT>(std::stoul(counts[1])));
+        const auto interval = static_cast<UINT>(std::stoul(counts[1]));
+        unresponsive(std::stoi(counts[0]), interval,
+                     counts.size() == 3 ? static_cast<UINT>(std::stoul(counts[2])) : interval);
     } else if (name == "window") {
         window();
         finish();
@@ -305,13 +308,14 @@ void Script::processFailed(const std::string& line) {
     });
 }
 
-// The runtime's reports of a hung page: every INTERVAL instead of every few
-// seconds, until COUNT were raised or the shell navigated (which replaces
+// The runtime's reports of a hung page: every INTERVAL, seen by the program
+// every PACE, until COUNT were raised or the shell navigated (which replaces
 // the hung document).
-void Script::unresponsive(int count, UINT interval) {
+void Script::unresponsive(int count, UINT interval, UINT pace) {
     hangReportsLeft_ = count;
     hangReportsRaised_ = 0;
     hangInterval_ = interval;
+    hangPace_ = pace;
     awaiting_ = Awaiting::Hang;
     awaitingRecord_ = {"unresponsive"};
     raiseUnresponsive();
@@ -322,6 +326,9 @@ void Script::raiseUnresponsive() {
     if (hangReportsLeft_ == 0 || !webView()) {
         endWait({"reports=" + std::to_string(hangReportsRaised_), "navigated=none"});
         return;
+    }
+    if (hangReportsRaised_ > 0 && hangPace_ > hangInterval_ && !putProgramClockAhead(hangPace_ - hangInterval_)) {
+        logLine({"failure", "program-clock", "the program's import of QueryPerformanceCounter was not found"});
     }
     --hangReportsLeft_;
     ++hangReportsRaised_;

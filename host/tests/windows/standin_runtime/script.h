@@ -47,11 +47,13 @@
 //                          process holds the user data folder (environment.h)
 //                          for 200 ms, then its environment raises
 //                          BrowserProcessExited: browser-process-exited environment=N
-//   unresponsive COUNT INTERVAL
+//   unresponsive COUNT INTERVAL [PACE]
 //                          up to COUNT render-process-unresponsive reports,
-//                          INTERVAL milliseconds apart (the runtime's "every
-//                          few seconds", made short), until the shell
-//                          navigates; then
+//                          INTERVAL milliseconds apart, until the shell
+//                          navigates; with PACE, the program's clock is put
+//                          ahead between two reports (program_clock.h) so
+//                          that it sees them PACE milliseconds apart (the
+//                          runtime's "every few seconds", made short); then
 //                            unresponsive reports=N navigated=URL|none
 //   window                 the shell's top-level window and the web view in it:
 //                            window client-width= client-height= dpi=
@@ -124,7 +126,7 @@ private:
     void download(const std::wstring& uri);
     void message(const std::wstring& source, const std::wstring& json);
     void processFailed(const std::string& line);
-    void unresponsive(int count, UINT interval);
+    void unresponsive(int count, UINT interval, UINT pace);
     void raiseUnresponsive();
     void window();
     void rasterizationScale(double scale);
@@ -151,6 +153,7 @@ private:
     int hangReportsLeft_ = 0;
     int hangReportsRaised_ = 0;
     UINT hangInterval_ = 0;
+    UINT hangPace_ = 0;
 };
 
 }  // namespace standin

@@ -144,8 +144,8 @@ struct Win32Shell::Window {
         RECT bounds = client;
         double zoom = fittedZoom;
         if (IsZoomed(hwnd)) {
-            const ContentFit fill = fillArea(config.contentSize, scale(GetDpiForWindow(hwnd)),
-                                             PhysicalSize{client.right - client.left, client.bottom - client.top});
+            const DeviceSize area{client.right - client.left, client.bottom - client.top};
+            const ContentFit<DeviceSize> fill = fillArea(config.contentSize, scale(GetDpiForWindow(hwnd)), area);
             bounds = centredIn(client, fill.content);
             zoom = fill.zoom;
         }

@@ -49,7 +49,7 @@ public:
     std::optional<WebviewState> webviewState(std::string_view label) const override;
     std::vector<MonitorInfo> monitors() const override;
     std::optional<MonitorInfo> primaryMonitor() const override;
-    std::optional<PhysicalPosition> cursorPosition() const override;
+    std::optional<DevicePosition> cursorPosition() const override;
     Result<void> toggleMaximize(std::string_view label) override;
 
 private:

@@ -376,10 +376,10 @@ std::optional<MonitorInfo> Win32Shell::primaryMonitor() const {
     return monitorInfo(monitor);
 }
 
-std::optional<PhysicalPosition> Win32Shell::cursorPosition() const {
+std::optional<DevicePosition> Win32Shell::cursorPosition() const {
     POINT point{};
     if (!GetCursorPos(&point)) return std::nullopt;
-    return PhysicalPosition{point.x, point.y};
+    return DevicePosition{point.x, point.y};
 }
 
 Result<void> Win32Shell::toggleMaximize(std::string_view label) {

@@ -15,6 +15,8 @@
 #include "gobject_ptr.h"
 #include "platform.h"
 #include "restart_budget.h"
+#include "shell_failures.h"
+#include "window_registry.h"
 #include "shell.h"
 
 namespace solitaire::gtk {
@@ -78,7 +80,6 @@ private:
     class OneReply;
 
     Result<void> buildWebContext();
-    Window* find(std::string_view label) const;
     // The three parts of createWindow, in this order: the toplevel window
     // with its size, placement and icon; the page-to-host bridge (one
     // channel, answered with a promise) and any document-start script; the
@@ -129,7 +130,7 @@ private:
     AppBuilder builder_;
     GObjectPtr<GtkApplication> app_;
     GObjectPtr<WebKitWebContext> webContext_;
-    std::vector<std::unique_ptr<Window>> windows_;
+    WindowRegistry<Window> windows_;
     bool activated_ = false;
     // What run() returns instead of the loop's status after endWithFailure.
     std::optional<int> failureStatus_;

@@ -26,6 +26,9 @@ struct GtkShell::Window {
     double zoom = 1;
     // When the window is fitted again and moved back inside its work area.
     FitOccasions fitOccasions;
+
+    // Until GTK destroys the toplevel.
+    bool open() const { return window != nullptr; }
 };
 
 }  // namespace solitaire::gtk

@@ -210,33 +210,20 @@ void GtkShell::destroyThunk(GtkWidget*, gpointer raw) {
     win->view = nullptr;
 }
 
-GtkShell::Window* GtkShell::find(std::string_view label) const {
-    for (const auto& win : windows_) {
-        if (win->window != nullptr && win->config.label == label) return win.get();
-    }
-    return nullptr;
-}
-
 GtkWindow* GtkShell::window(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     return win != nullptr ? win->window : nullptr;
 }
 
 WebKitWebView* GtkShell::webView(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     return win != nullptr ? win->view : nullptr;
 }
 
-std::vector<std::string> GtkShell::windowLabels() const {
-    std::vector<std::string> labels;
-    for (const auto& win : windows_) {
-        if (win->window != nullptr) labels.push_back(win->config.label);
-    }
-    return labels;
-}
+std::vector<std::string> GtkShell::windowLabels() const { return windows_.labels(); }
 
 std::optional<WindowState> GtkShell::windowState(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     if (win == nullptr) return std::nullopt;
     GtkWidget* widget = GTK_WIDGET(win->window);
     const int scale = gtk_widget_get_scale_factor(widget);
@@ -283,7 +270,7 @@ std::optional<WindowState> GtkShell::windowState(std::string_view label) const {
 }
 
 std::optional<WebviewState> GtkShell::webviewState(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     if (win == nullptr || win->view == nullptr) return std::nullopt;
     GtkWidget* view = GTK_WIDGET(win->view);
     const int scale = gtk_widget_get_scale_factor(view);
@@ -326,7 +313,7 @@ std::optional<DevicePosition> GtkShell::cursorPosition() const {
 }
 
 Result<void> GtkShell::toggleMaximize(std::string_view label) {
-    Window* win = find(label);
+    Window* win = windows_.find(label);
     if (win == nullptr) return fail("window `" + std::string(label) + "` no longer exists");
     if (gtk_window_is_maximized(win->window)) {
         gtk_window_unmaximize(win->window);

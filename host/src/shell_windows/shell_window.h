@@ -75,6 +75,9 @@ struct Win32Shell::Window {
     // Asked to close: from here on, a web view still being made is not wanted.
     bool closing = false;
 
+    // Until the window has been destroyed (WM_DESTROY).
+    bool open() const { return hwnd != nullptr; }
+
     ~Window() {
         if (icon != nullptr) DestroyIcon(icon);
         if (background != nullptr) DeleteObject(background);

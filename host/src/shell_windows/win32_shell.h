@@ -18,6 +18,8 @@
 #include "com_ptr.h"
 #include "command_bridge.h"
 #include "restart_budget.h"
+#include "shell_failures.h"
+#include "window_registry.h"
 #include "shell.h"
 
 namespace solitaire::win32 {
@@ -110,8 +112,6 @@ private:
     void showMessage(std::string_view text) const;
     void showStopNotice(std::string_view whatFailed) const;
 
-    Window* find(std::string_view label) const;
-
     SchemeHandler serve_;
     std::optional<AppContext> context_;
     AppBuilder builder_;
@@ -127,7 +127,7 @@ private:
     bool canAwaitBrowserExit_ = false;
     bool browserExited_ = false;  // the current environment's process, early
     bool awaitingBrowserExit_ = false;
-    std::vector<std::unique_ptr<Window>> windows_;
+    WindowRegistry<Window> windows_;
     // The first web view was made and sent to the game's page: start-up is over.
     bool started_ = false;
     std::optional<std::string> startFailure_;

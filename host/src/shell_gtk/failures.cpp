@@ -24,11 +24,7 @@ const char* terminationText(WebKitWebProcessTerminationReason reason) {
 
 }  // namespace
 
-void GtkShell::endWithFailure(std::string_view message) {
-    reportFatal(message);
-    if (failureStatus_) return;
-    failureStatus_ = kFatalExitStatus;
-    failureMessage_ = std::string(message);
+void GtkShell::endLoopAfterFailure() {
     // Not from inside the signal that brought the failure (a web view's, the
     // application's): the windows go from the main loop, once it has returned.
     endSource_ = g_idle_add(endThunk, this);
@@ -84,15 +80,7 @@ void GtkShell::webProcessTerminatedThunk(WebKitWebView*, WebKitWebProcessTermina
 // blank, unless the process keeps ending, where reloading would only loop.
 void GtkShell::onWebProcessTerminated(Window& win, WebKitWebProcessTerminationReason reason) {
     if (win.view == nullptr || failureStatus_) return;
-    if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
-        endWithFailure(webProcessRestarts_.exhaustedMessage(terminationText(reason)));
-        return;
-    }
-    logWarn([&] {
-        return std::string("the web view's process ended (") + terminationText(reason) +
-               "); loading the page afresh";
-    });
-    webkit_web_view_load_uri(win.view, appUrl(win.config.url).c_str());
+    if (reloadAfterLoss(terminationText(reason))) webkit_web_view_load_uri(win.view, appUrl(win.config.url).c_str());
 }
 
 }  // namespace solitaire::gtk

@@ -14,10 +14,9 @@
 #include "command_bridge.h"
 #include "gobject_ptr.h"
 #include "platform.h"
-#include "restart_budget.h"
+#include "shell.h"
 #include "shell_failures.h"
 #include "window_registry.h"
-#include "shell.h"
 
 namespace solitaire::gtk {
 
@@ -44,7 +43,8 @@ struct ShellOptions {
 class GtkShell : public WindowShell,
                        public WindowFactory,
                        public AppHandle,
-                       public ShellQueries {
+                       public ShellQueries,
+                       private ShellFailures {
 public:
     explicit GtkShell(SchemeHandler serve = serveFromBundle, ShellOptions options = {});
     ~GtkShell() override;
@@ -98,12 +98,11 @@ private:
     void onWebProcessTerminated(Window& window, WebKitWebProcessTerminationReason reason);
     void onAutomationStarted(WebKitAutomationSession* session);
     WebKitWebView* onCreateAutomationView();
-    // Ends the event loop with status 101 after `message` went to standard
-    // error: every window is destroyed, and run() returns once the web
-    // view's processes are gone, like after the player's close. Where a
-    // window had been shown, a message says why first, and the loop ends
-    // when the player closes it.
-    void endWithFailure(std::string_view message);
+    // After a failure (ShellFailures): every window is destroyed, and run()
+    // returns once the web view's processes are gone, like after the
+    // player's close. Where a window had been shown, a message says why
+    // first, and the loop ends when the player closes it.
+    void endLoopAfterFailure() override;
     // The message of a failure after the window was shown; false when it
     // could not be made.
     bool showStopNotice();
@@ -132,9 +131,6 @@ private:
     GObjectPtr<WebKitWebContext> webContext_;
     WindowRegistry<Window> windows_;
     bool activated_ = false;
-    // What run() returns instead of the loop's status after endWithFailure.
-    std::optional<int> failureStatus_;
-    std::string failureMessage_;
     // The pending idle source that ends the loop after a failure, or 0.
     guint endSource_ = 0;
     // The desktop's text scale, which the shell applies to its pages itself
@@ -143,7 +139,6 @@ private:
     gulong textScaleSource_ = 0;
     // The handler that follows monitors added, removed or resized, or 0.
     gulong monitorsSource_ = 0;
-    RestartBudget webProcessRestarts_;
     // Whether the first window's view already belongs to an automation session.
     bool automationViewTaken_ = false;
 };

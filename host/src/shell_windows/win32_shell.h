@@ -17,10 +17,9 @@
 #include "asset_server.h"
 #include "com_ptr.h"
 #include "command_bridge.h"
-#include "restart_budget.h"
+#include "shell.h"
 #include "shell_failures.h"
 #include "window_registry.h"
-#include "shell.h"
 
 namespace solitaire::win32 {
 
@@ -29,7 +28,11 @@ namespace solitaire::win32 {
 // which may sit in a folder the player cannot write.
 Result<std::wstring> userDataFolder(std::string_view identifier);
 
-class Win32Shell final : public WindowShell, public WindowFactory, public AppHandle, public ShellQueries {
+class Win32Shell final : public WindowShell,
+                         public WindowFactory,
+                         public AppHandle,
+                         public ShellQueries,
+                         private ShellFailures {
 public:
     explicit Win32Shell(SchemeHandler serve = serveFromBundle);
     ~Win32Shell() override;
@@ -103,9 +106,10 @@ private:
     // failToStart for the exception being handled: for the catch block
     // around each step of making the environment and the web views.
     void creationThrew() noexcept;
-    // Ends the loop with status 101 after `message` went to standard error;
-    // run() then shows it to the player.
-    void endWithFailure(std::string_view message);
+    // After a failure (ShellFailures): the loop ends, and run() then shows
+    // the message to the player. Not after a failure to start, which ended
+    // it already and is the one told.
+    void endLoopAfterFailure() override;
     void endLoop();
     // A message box that the program waits on: `text` as it is, or, once
     // the window was seen, as the notice that the game had to stop.
@@ -131,10 +135,7 @@ private:
     // The first web view was made and sent to the game's page: start-up is over.
     bool started_ = false;
     std::optional<std::string> startFailure_;
-    std::optional<int> failureStatus_;
-    std::string failureMessage_;  // why failureStatus_ was set
-    bool shown_ = false;          // a window was shown to the player
-    RestartBudget webProcessRestarts_;
+    bool shown_ = false;  // a window was shown to the player
 };
 
 }  // namespace solitaire::win32

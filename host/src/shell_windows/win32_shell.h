@@ -28,10 +28,7 @@ namespace solitaire::win32 {
 // which may sit in a folder the player cannot write.
 Result<std::wstring> userDataFolder(std::string_view identifier);
 
-class Win32Shell final : public WindowShell,
-                         public WindowFactory,
-                         public AppHandle,
-                         public ShellQueries,
+class Win32Shell final : public WindowShell, public WindowFactory, public AppHandle, public ShellQueries,
                          private ShellFailures {
 public:
     explicit Win32Shell(SchemeHandler serve = serveFromBundle);

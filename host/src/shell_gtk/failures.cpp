@@ -37,11 +37,7 @@ constexpr std::chrono::seconds kPingPatience{3};
 
 }  // namespace
 
-void GtkShell::endWithFailure(std::string_view message) {
-    reportFatal(message);
-    if (failureStatus_) return;
-    failureStatus_ = kFatalExitStatus;
-    failureMessage_ = std::string(message);
+void GtkShell::endLoopAfterFailure() {
     // Not from inside the signal that brought the failure (a web view's, the
     // application's): the windows go from the main loop, once it has returned.
     endSource_ = g_idle_add(endThunk, this);
@@ -107,15 +103,7 @@ void GtkShell::onWebProcessTerminated(Window& win, WebKitWebProcessTerminationRe
         webkit_web_view_load_uri(win.view, appUrl(win.config.url).c_str());
         return;
     }
-    if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
-        endWithFailure(webProcessRestarts_.exhaustedMessage(terminationText(reason)));
-        return;
-    }
-    logWarn([&] {
-        return std::string("the web view's process ended (") + terminationText(reason) +
-               "); loading the page afresh";
-    });
-    webkit_web_view_load_uri(win.view, appUrl(win.config.url).c_str());
+    if (reloadAfterLoss(terminationText(reason))) webkit_web_view_load_uri(win.view, appUrl(win.config.url).c_str());
 }
 
 void GtkShell::responsivenessThunk(GObject*, GParamSpec*, gpointer raw) {

@@ -210,14 +210,10 @@ void GtkShell::onActivate() {
 }
 
 Result<void> GtkShell::createWindow(const WindowConfig& config) {
-    if (config.label.empty()) return fail("a window needs a label");
-    if (find(config.label) != nullptr) return fail("a window labelled `" + config.label + "` already exists");
-    if (config.url.empty()) return fail("window `" + config.label + "` has no page to open");
-
-    auto entry = std::make_unique<Window>();
-    Window& win = *entry;
+    auto added = windows_.add(config);
+    if (!added) return fail(added.error());
+    Window& win = **added;
     win.shell = this;
-    win.config = config;
     setUpWindow(win);
     setUpBridge(win);
     setUpWebView(win);
@@ -242,7 +238,6 @@ Result<void> GtkShell::createWindow(const WindowConfig& config) {
         gtk_widget_show(GTK_WIDGET(win.view));
     }
     if (options_.showBeforeLoad) webkit_web_view_load_uri(win.view, url.c_str());
-    windows_.push_back(std::move(entry));
     logDebug([&] { return "window `" + config.label + "` created"; });
     return {};
 }

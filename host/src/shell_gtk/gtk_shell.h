@@ -14,8 +14,9 @@
 #include "command_bridge.h"
 #include "gobject_ptr.h"
 #include "platform.h"
-#include "restart_budget.h"
 #include "shell.h"
+#include "shell_failures.h"
+#include "window_registry.h"
 
 namespace solitaire::gtk {
 
@@ -42,7 +43,8 @@ struct ShellOptions {
 class GtkShell : public WindowShell,
                        public WindowFactory,
                        public AppHandle,
-                       public ShellQueries {
+                       public ShellQueries,
+                       private ShellFailures {
 public:
     explicit GtkShell(SchemeHandler serve = serveFromBundle, ShellOptions options = {});
     ~GtkShell() override;
@@ -64,7 +66,7 @@ public:
     std::optional<WebviewState> webviewState(std::string_view label) const override;
     std::vector<MonitorInfo> monitors() const override;
     std::optional<MonitorInfo> primaryMonitor() const override;
-    std::optional<PhysicalPosition> cursorPosition() const override;
+    std::optional<DevicePosition> cursorPosition() const override;
     Result<void> toggleMaximize(std::string_view label) override;
 
     // The live window and web view of `label`, or nullptr; for tests and
@@ -78,7 +80,6 @@ private:
     class OneReply;
 
     Result<void> buildWebContext();
-    Window* find(std::string_view label) const;
     // The three parts of createWindow, in this order: the toplevel window
     // with its size, placement and icon; the page-to-host bridge (one
     // channel, answered with a promise) and any document-start script; the
@@ -108,12 +109,11 @@ private:
     static void endHangWatch(Window& window);
     void onAutomationStarted(WebKitAutomationSession* session);
     WebKitWebView* onCreateAutomationView();
-    // Ends the event loop with status 101 after `message` went to standard
-    // error: every window is destroyed, and run() returns once the web
-    // view's processes are gone, like after the player's close. Where a
-    // window had been shown, a message says why first, and the loop ends
-    // when the player closes it.
-    void endWithFailure(std::string_view message);
+    // After a failure (ShellFailures): every window is destroyed, and run()
+    // returns once the web view's processes are gone, like after the
+    // player's close. Where a window had been shown, a message says why
+    // first, and the loop ends when the player closes it.
+    void endLoopAfterFailure() override;
     // The message of a failure after the window was shown; false when it
     // could not be made.
     bool showStopNotice();
@@ -144,11 +144,8 @@ private:
     AppBuilder builder_;
     GObjectPtr<GtkApplication> app_;
     GObjectPtr<WebKitWebContext> webContext_;
-    std::vector<std::unique_ptr<Window>> windows_;
+    WindowRegistry<Window> windows_;
     bool activated_ = false;
-    // What run() returns instead of the loop's status after endWithFailure.
-    std::optional<int> failureStatus_;
-    std::string failureMessage_;
     // The pending idle source that ends the loop after a failure, or 0.
     guint endSource_ = 0;
     // The desktop's text scale, which the shell applies to its pages itself
@@ -157,7 +154,6 @@ private:
     gulong textScaleSource_ = 0;
     // The handler that follows monitors added, removed or resized, or 0.
     gulong monitorsSource_ = 0;
-    RestartBudget webProcessRestarts_;
     // Whether the first window's view already belongs to an automation session.
     bool automationViewTaken_ = false;
 };

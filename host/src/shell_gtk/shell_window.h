@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "command_bridge.h"
+#include "geometry.h"
 #include "fit_occasions.h"
 #include "hang_policy.h"
 #include "gtk_shell.h"
@@ -22,7 +23,7 @@ struct GtkShell::Window {
     std::unique_ptr<CommandBridge> bridge;
     // The content size the window was last given, and the page's zoom with
     // it: the configured size at zoom 1 where the window fits its monitor.
-    PhysicalSize fitted{0, 0};
+    LogicalSize fitted{0, 0};
     double zoom = 1;
     // When the window is fitted again and moved back inside its work area.
     FitOccasions fitOccasions;
@@ -36,6 +37,9 @@ struct GtkShell::Window {
     GObjectPtr<GCancellable> ping;
     HangPolicy::Clock::time_point pingSent;
     bool endingHang = false;
+
+    // Until GTK destroys the toplevel.
+    bool open() const { return window != nullptr; }
 };
 
 }  // namespace solitaire::gtk

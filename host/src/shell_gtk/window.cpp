@@ -22,7 +22,7 @@ ScreenRect rectOf(const GdkRectangle& area) { return {area.x, area.y, area.width
 
 // What decides the size of `widget`'s window on `monitor`. The scale is the
 // widget's, the one its `scale-factor` notification tells of.
-FitSurroundings surroundingsOf(GtkWidget* widget, GdkMonitor* monitor, std::optional<PhysicalSize> frame,
+FitSurroundings surroundingsOf(GtkWidget* widget, GdkMonitor* monitor, std::optional<LogicalSize> frame,
                                double textScale) {
     FitSurroundings now;
     now.scale = gtk_widget_get_scale_factor(widget);
@@ -129,8 +129,7 @@ void GtkShell::setUpWindow(Window& win) {
 void GtkShell::fitWindow(Window& win) {
     if (win.config.resizable) {
         if (win.fitted.width == 0) {
-            win.fitted = {static_cast<std::int64_t>(win.config.contentSize.width),
-                          static_cast<std::int64_t>(win.config.contentSize.height)};
+            win.fitted = win.config.contentSize;
             gtk_window_set_default_size(win.window, static_cast<int>(win.fitted.width),
                                         static_cast<int>(win.fitted.height));
         }
@@ -141,17 +140,17 @@ void GtkShell::fitWindow(Window& win) {
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
     const bool mapped = gdkWindow != nullptr && gtk_widget_get_mapped(widget);
     GdkMonitor* monitor = mapped ? gdk_display_get_monitor_at_window(display, gdkWindow) : openingMonitor(display);
-    const std::optional<PhysicalSize> measured = measuredFrame(win.window);
+    const std::optional<LogicalSize> measured = measuredFrame(win.window);
     // Most configurations are moves (a drag sends one for every step): they
     // leave the size as it is and the window where it was put.
     if (win.fitOccasions.fitDue(surroundingsOf(widget, monitor, measured, textScale_))) {
-        ContentFit fit =
+        ContentFit<LogicalSize> fit =
             fitContent(win.config.contentSize, textScale_, measured.value_or(expectedFrame(display)), roomOn(monitor));
         // The fit's zoom is of the page as the text scale has already
         // enlarged it; WebKit is given the whole of it.
         fit.zoom *= textScale_;
         win.fitOccasions.fitted(fit.content, fit.fits);
-        if (fit.content.width != win.fitted.width || fit.content.height != win.fitted.height || fit.zoom != win.zoom) {
+        if (fit.content != win.fitted || fit.zoom != win.zoom) {
             win.fitted = fit.content;
             win.zoom = fit.zoom;
             const int width = static_cast<int>(fit.content.width);
@@ -168,7 +167,8 @@ void GtkShell::fitWindow(Window& win) {
             });
         }
     }
-    if (mapped && win.fitOccasions.placementDue({gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow)})) {
+    if (mapped &&
+        win.fitOccasions.placementDue(logicalSize(gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow)))) {
         keepInside(win.window, monitor);
     }
 }
@@ -211,33 +211,20 @@ void GtkShell::destroyThunk(GtkWidget*, gpointer raw) {
     win->view = nullptr;
 }
 
-GtkShell::Window* GtkShell::find(std::string_view label) const {
-    for (const auto& win : windows_) {
-        if (win->window != nullptr && win->config.label == label) return win.get();
-    }
-    return nullptr;
-}
-
 GtkWindow* GtkShell::window(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     return win != nullptr ? win->window : nullptr;
 }
 
 WebKitWebView* GtkShell::webView(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     return win != nullptr ? win->view : nullptr;
 }
 
-std::vector<std::string> GtkShell::windowLabels() const {
-    std::vector<std::string> labels;
-    for (const auto& win : windows_) {
-        if (win->window != nullptr) labels.push_back(win->config.label);
-    }
-    return labels;
-}
+std::vector<std::string> GtkShell::windowLabels() const { return windows_.labels(); }
 
 std::optional<WindowState> GtkShell::windowState(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     if (win == nullptr) return std::nullopt;
     GtkWidget* widget = GTK_WIDGET(win->window);
     const int scale = gtk_widget_get_scale_factor(widget);
@@ -284,7 +271,7 @@ std::optional<WindowState> GtkShell::windowState(std::string_view label) const {
 }
 
 std::optional<WebviewState> GtkShell::webviewState(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     if (win == nullptr || win->view == nullptr) return std::nullopt;
     GtkWidget* view = GTK_WIDGET(win->view);
     const int scale = gtk_widget_get_scale_factor(view);
@@ -313,7 +300,7 @@ std::optional<MonitorInfo> GtkShell::primaryMonitor() const {
     return monitorInfo(monitor);
 }
 
-std::optional<PhysicalPosition> GtkShell::cursorPosition() const {
+std::optional<DevicePosition> GtkShell::cursorPosition() const {
     GdkDisplay* display = gdk_display_get_default();
     GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
@@ -323,11 +310,11 @@ std::optional<PhysicalPosition> GtkShell::cursorPosition() const {
     gdk_device_get_position(pointer, nullptr, &x, &y);
     GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
     const int scale = monitor != nullptr ? gdk_monitor_get_scale_factor(monitor) : 1;
-    return PhysicalPosition{scaled(x, scale), scaled(y, scale)};
+    return DevicePosition{scaled(x, scale), scaled(y, scale)};
 }
 
 Result<void> GtkShell::toggleMaximize(std::string_view label) {
-    Window* win = find(label);
+    Window* win = windows_.find(label);
     if (win == nullptr) return fail("window `" + std::string(label) + "` no longer exists");
     if (gtk_window_is_maximized(win->window)) {
         gtk_window_unmaximize(win->window);

@@ -12,15 +12,15 @@ namespace {
 // The title bar of a window framed by the window manager on X11, before its
 // real extents are known: metacity's on Debian 12 is 37 pixels with no side
 // or bottom border (_NET_FRAME_EXTENTS 0, 0, 37, 0).
-constexpr PhysicalSize kX11TitleBar{0, 37};
+constexpr LogicalSize kX11TitleBar{0, 37};
 
 // On Wayland the title bar is GTK's own: 37 pixels for GTK 3's default one
 // (measured under Weston; its shadow lies outside the window's geometry).
-constexpr PhysicalSize kWaylandTitleBar{0, 37};
+constexpr LogicalSize kWaylandTitleBar{0, 37};
 
 // Wayland tells clients nothing of panels, so room is kept for the usual
 // ones: GNOME's top bar is 32 pixels and Plasma's default panel 44.
-constexpr std::int64_t kWaylandPanels = 44;
+constexpr int kWaylandPanels = 44;
 
 bool isWayland(GdkDisplay* display) {
 #ifdef GDK_WINDOWING_WAYLAND
@@ -47,29 +47,29 @@ GdkMonitor* openingMonitor(GdkDisplay* display) {
     return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
 }
 
-PhysicalSize roomOn(GdkMonitor* monitor) {
+LogicalSize roomOn(GdkMonitor* monitor) {
     if (monitor == nullptr) return {0, 0};
     GdkRectangle area{};
     if (isWayland(gdk_monitor_get_display(monitor))) {
         gdk_monitor_get_geometry(monitor, &area);
-        return {area.width, area.height - kWaylandPanels};
+        return logicalSize(area.width, area.height - kWaylandPanels);
     }
     gdk_monitor_get_workarea(monitor, &area);
-    return {area.width, area.height};
+    return logicalSize(area.width, area.height);
 }
 
-PhysicalSize expectedFrame(GdkDisplay* display) {
+LogicalSize expectedFrame(GdkDisplay* display) {
     return isWayland(display) ? kWaylandTitleBar : kX11TitleBar;
 }
 
-std::optional<PhysicalSize> measuredFrame(GtkWindow* window) {
+std::optional<LogicalSize> measuredFrame(GtkWindow* window) {
     GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
     if (gdkWindow == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(window))) return std::nullopt;
     if (isWayland(gdk_window_get_display(gdkWindow))) return std::nullopt;
     GdkRectangle outer{};
     gdk_window_get_frame_extents(gdkWindow, &outer);
-    const PhysicalSize frame{outer.width - gdk_window_get_width(gdkWindow),
-                             outer.height - gdk_window_get_height(gdkWindow)};
+    const LogicalSize frame = logicalSize(outer.width - gdk_window_get_width(gdkWindow),
+                                          outer.height - gdk_window_get_height(gdkWindow));
     // Not framed yet: until the window manager has reparented the window or
     // set its frame extents, GDK reports the window itself.
     if (frame.width <= 0 && frame.height <= 0) return std::nullopt;

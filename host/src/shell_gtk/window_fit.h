@@ -6,10 +6,15 @@
 
 #include <optional>
 
-#include "command_bridge.h"
+#include "geometry.h"
 #include "platform.h"
 
 namespace solitaire::gtk {
+
+// A size as GTK gives it, in whole logical pixels.
+inline LogicalSize logicalSize(int width, int height) {
+    return LogicalSize{static_cast<double>(width), static_cast<double>(height)};
+}
 
 // The monitor a window not yet shown will open on: the one under the
 // pointer, where window managers place new windows, else the primary one.
@@ -18,17 +23,17 @@ GdkMonitor* openingMonitor(GdkDisplay* display);
 // The room the desktop leaves for windows on `monitor`: its work area (less
 // panels and docks), where the display server says; on Wayland, where
 // clients are told no work area, the monitor less kWaylandPanels.
-PhysicalSize roomOn(GdkMonitor* monitor);
+LogicalSize roomOn(GdkMonitor* monitor);
 
 // What the decorations add to a window's content before the window manager
 // has framed it: on X11 a title bar, which the frame's measured extents
 // replace once the window is mapped; on Wayland GTK draws its own title bar,
 // inside the window's size but outside its content.
-PhysicalSize expectedFrame(GdkDisplay* display);
+LogicalSize expectedFrame(GdkDisplay* display);
 
 // The frame the window manager put around the mapped `window`, or nothing
 // where it is not known (not mapped yet, or Wayland).
-std::optional<PhysicalSize> measuredFrame(GtkWindow* window);
+std::optional<LogicalSize> measuredFrame(GtkWindow* window);
 
 // The desktop's text scale (GNOME's and Plasma's text scaling, Xft.dpi,
 // GDK_DPI_SCALE: the screen's font resolution over 96), taken over from

@@ -85,11 +85,7 @@ void Win32Shell::onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArg
     }
     if (win.hwnd == nullptr || failureStatus_ || startFailure_) return;
     // Only a process that really ended counts against the budget.
-    if (!webProcessRestarts_.allowRestart(RestartBudget::Clock::now())) {
-        endWithFailure(webProcessRestarts_.exhaustedMessage(what));
-        return;
-    }
-    logWarn([&] { return "the web view failed (" + what + "); loading the page afresh"; });
+    if (!reloadAfterLoss(what)) return;
     win.hang.reset();
     if (browserLost) {
         // Every web view of the environment went with it: they are made
@@ -122,12 +118,8 @@ void Win32Shell::loadHome(Window& win) {
     }
 }
 
-void Win32Shell::endWithFailure(std::string_view message) {
-    reportFatal(message);
-    if (failureStatus_ || startFailure_) return;
-    failureStatus_ = kFatalExitStatus;
-    failureMessage_ = message;
-    endLoop();
+void Win32Shell::endLoopAfterFailure() {
+    if (!startFailure_) endLoop();
 }
 
 void Win32Shell::endLoop() {

@@ -75,6 +75,9 @@ struct Win32Shell::Window {
     // Asked to close: from here on, a web view still being made is not wanted.
     bool closing = false;
 
+    // Until the window has been destroyed (WM_DESTROY).
+    bool open() const { return hwnd != nullptr; }
+
     ~Window() {
         if (icon != nullptr) DestroyIcon(icon);
         if (background != nullptr) DeleteObject(background);
@@ -144,8 +147,8 @@ struct Win32Shell::Window {
         RECT bounds = client;
         double zoom = fittedZoom;
         if (IsZoomed(hwnd)) {
-            const ContentFit fill = fillArea(config.contentSize, scale(GetDpiForWindow(hwnd)),
-                                             PhysicalSize{client.right - client.left, client.bottom - client.top});
+            const DeviceSize area{client.right - client.left, client.bottom - client.top};
+            const ContentFit<DeviceSize> fill = fillArea(config.contentSize, scale(GetDpiForWindow(hwnd)), area);
             bounds = centredIn(client, fill.content);
             zoom = fill.zoom;
         }

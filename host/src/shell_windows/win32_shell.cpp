@@ -272,10 +272,10 @@ void Win32Shell::replaceEnvironment() {
 }
 
 Result<void> Win32Shell::createWindow(const WindowConfig& config) {
-    auto owned = std::make_unique<Window>();
-    Window& win = *owned;
+    auto added = windows_.add(config);
+    if (!added) return fail(added.error());
+    Window& win = **added;
     win.shell = this;
-    win.config = config;
     win.bridge = std::make_unique<CommandBridge>(*context_, *this);
     if (config.backgroundColor) {
         const unsigned rgba = *config.backgroundColor;
@@ -303,7 +303,6 @@ Result<void> Win32Shell::createWindow(const WindowConfig& config) {
         return fail("window `" + config.label + "` could not be created (error " + std::to_string(GetLastError()) +
                     ")");
     }
-    windows_.push_back(std::move(owned));
     // Before it is first drawn, so a dark system never sees a light bar.
     showTitleBarTheme(hwnd, win.theme());
 

@@ -17,8 +17,9 @@
 #include "asset_server.h"
 #include "com_ptr.h"
 #include "command_bridge.h"
-#include "restart_budget.h"
 #include "shell.h"
+#include "shell_failures.h"
+#include "window_registry.h"
 
 namespace solitaire::win32 {
 
@@ -27,7 +28,8 @@ namespace solitaire::win32 {
 // which may sit in a folder the player cannot write.
 Result<std::wstring> userDataFolder(std::string_view identifier);
 
-class Win32Shell final : public WindowShell, public WindowFactory, public AppHandle, public ShellQueries {
+class Win32Shell final : public WindowShell, public WindowFactory, public AppHandle, public ShellQueries,
+                         private ShellFailures {
 public:
     explicit Win32Shell(SchemeHandler serve = serveFromBundle);
     ~Win32Shell() override;
@@ -49,7 +51,7 @@ public:
     std::optional<WebviewState> webviewState(std::string_view label) const override;
     std::vector<MonitorInfo> monitors() const override;
     std::optional<MonitorInfo> primaryMonitor() const override;
-    std::optional<PhysicalPosition> cursorPosition() const override;
+    std::optional<DevicePosition> cursorPosition() const override;
     Result<void> toggleMaximize(std::string_view label) override;
 
 private:
@@ -101,16 +103,15 @@ private:
     // failToStart for the exception being handled: for the catch block
     // around each step of making the environment and the web views.
     void creationThrew() noexcept;
-    // Ends the loop with status 101 after `message` went to standard error;
-    // run() then shows it to the player.
-    void endWithFailure(std::string_view message);
+    // After a failure (ShellFailures): the loop ends, and run() then shows
+    // the message to the player. Not after a failure to start, which ended
+    // it already and is the one told.
+    void endLoopAfterFailure() override;
     void endLoop();
     // A message box that the program waits on: `text` as it is, or, once
     // the window was seen, as the notice that the game had to stop.
     void showMessage(std::string_view text) const;
     void showStopNotice(std::string_view whatFailed) const;
-
-    Window* find(std::string_view label) const;
 
     SchemeHandler serve_;
     std::optional<AppContext> context_;
@@ -127,14 +128,11 @@ private:
     bool canAwaitBrowserExit_ = false;
     bool browserExited_ = false;  // the current environment's process, early
     bool awaitingBrowserExit_ = false;
-    std::vector<std::unique_ptr<Window>> windows_;
+    WindowRegistry<Window> windows_;
     // The first web view was made and sent to the game's page: start-up is over.
     bool started_ = false;
     std::optional<std::string> startFailure_;
-    std::optional<int> failureStatus_;
-    std::string failureMessage_;  // why failureStatus_ was set
-    bool shown_ = false;          // a window was shown to the player
-    RestartBudget webProcessRestarts_;
+    bool shown_ = false;  // a window was shown to the player
 };
 
 }  // namespace solitaire::win32

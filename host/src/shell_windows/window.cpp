@@ -299,23 +299,10 @@ void Win32Shell::onDestroyed(Window& win) {
     PostQuitMessage(0);
 }
 
-Win32Shell::Window* Win32Shell::find(std::string_view label) const {
-    for (const auto& win : windows_) {
-        if (win->hwnd != nullptr && win->config.label == label) return win.get();
-    }
-    return nullptr;
-}
-
-std::vector<std::string> Win32Shell::windowLabels() const {
-    std::vector<std::string> labels;
-    for (const auto& win : windows_) {
-        if (win->hwnd != nullptr) labels.push_back(win->config.label);
-    }
-    return labels;
-}
+std::vector<std::string> Win32Shell::windowLabels() const { return windows_.labels(); }
 
 std::optional<WindowState> Win32Shell::windowState(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     if (win == nullptr) return std::nullopt;
     HWND hwnd = win->hwnd;
     WindowState state;
@@ -356,7 +343,7 @@ std::optional<WindowState> Win32Shell::windowState(std::string_view label) const
 }
 
 std::optional<WebviewState> Win32Shell::webviewState(std::string_view label) const {
-    const Window* win = find(label);
+    const Window* win = windows_.find(label);
     if (win == nullptr || !win->controller) return std::nullopt;
     RECT bounds{};
     if (FAILED(win->controller->get_Bounds(&bounds))) return std::nullopt;
@@ -376,14 +363,14 @@ std::optional<MonitorInfo> Win32Shell::primaryMonitor() const {
     return monitorInfo(monitor);
 }
 
-std::optional<PhysicalPosition> Win32Shell::cursorPosition() const {
+std::optional<DevicePosition> Win32Shell::cursorPosition() const {
     POINT point{};
     if (!GetCursorPos(&point)) return std::nullopt;
-    return PhysicalPosition{point.x, point.y};
+    return DevicePosition{point.x, point.y};
 }
 
 Result<void> Win32Shell::toggleMaximize(std::string_view label) {
-    Window* win = find(label);
+    Window* win = windows_.find(label);
     if (win == nullptr) return fail("window `" + std::string(label) + "` no longer exists");
     ShowWindow(win->hwnd, IsZoomed(win->hwnd) ? SW_RESTORE : SW_MAXIMIZE);
     return {};

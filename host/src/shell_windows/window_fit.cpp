@@ -20,8 +20,8 @@ RECT workAreaOf(HMONITOR monitor) {
 }
 
 WindowPlace placeWindow(LogicalSize size, double scale, SIZE frame, POINT topLeft, const RECT& work) {
-    const ContentFit fit = fitContent(size, scale, PhysicalSize{frame.cx, frame.cy},
-                                      PhysicalSize{work.right - work.left, work.bottom - work.top});
+    const ContentFit<DeviceSize> fit = fitContent(size, scale, DeviceSize{frame.cx, frame.cy},
+                                                  DeviceSize{work.right - work.left, work.bottom - work.top});
     const auto width = static_cast<LONG>(fit.content.width + frame.cx);
     const auto height = static_cast<LONG>(fit.content.height + frame.cy);
     POINT at = topLeft;
@@ -32,7 +32,7 @@ WindowPlace placeWindow(LogicalSize size, double scale, SIZE frame, POINT topLef
     return WindowPlace{.outer = RECT{at.x, at.y, at.x + width, at.y + height}, .zoom = fit.zoom};
 }
 
-RECT centredIn(const RECT& area, PhysicalSize content) {
+RECT centredIn(const RECT& area, DeviceSize content) {
     const auto left = static_cast<LONG>(area.left + (area.right - area.left - content.width) / 2);
     const auto top = static_cast<LONG>(area.top + (area.bottom - area.top - content.height) / 2);
     return RECT{left, top, left + static_cast<LONG>(content.width), top + static_cast<LONG>(content.height)};

@@ -37,6 +37,6 @@ struct WindowPlace {
 WindowPlace placeWindow(LogicalSize size, double scale, SIZE frame, POINT topLeft, const RECT& work);
 
 // A rectangle of `content` centred in `area`.
-RECT centredIn(const RECT& area, PhysicalSize content);
+RECT centredIn(const RECT& area, DeviceSize content);
 
 }  // namespace solitaire::win32

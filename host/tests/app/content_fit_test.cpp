@@ -15,9 +15,9 @@ constexpr LogicalSize kGame{800, 850};
 struct FitCase {
     const char* name;
     double scale;
-    PhysicalSize frame;
-    PhysicalSize space;
-    PhysicalSize content;
+    DeviceSize frame;
+    DeviceSize space;
+    DeviceSize content;
     double zoom;
     bool fits;
 };
@@ -26,7 +26,7 @@ class FitContentTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitContentTest, ShrinksOnlyWhatDoesNotFit) {
     const FitCase& c = GetParam();
-    const ContentFit fit = fitContent(kGame, c.scale, c.frame, c.space);
+    const ContentFit<DeviceSize> fit = fitContent(kGame, c.scale, c.frame, c.space);
     EXPECT_EQ(fit.content.width, c.content.width);
     EXPECT_EQ(fit.content.height, c.content.height);
     EXPECT_NEAR(fit.zoom, c.zoom, 1e-9);
@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FitContent, KeepsThePagesViewportAtEveryScaleAndSpace) {
     for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25, 2.5, 3.0}) {
         for (std::int64_t height = 300; height <= 3000; height += 7) {
-            const PhysicalSize space{height * 2, height};
-            const ContentFit fit = fitContent(kGame, scale, {16, 40}, space);
+            const DeviceSize space{height * 2, height};
+            const ContentFit<DeviceSize> fit = fitContent(kGame, scale, {16, 40}, space);
             SCOPED_TRACE(testing::Message() << "scale " << scale << ", space height " << height);
             ASSERT_LE(fit.zoom, 1.0);
             ASSERT_GE(fit.zoom, kMinimumContentZoom);
@@ -85,17 +85,17 @@ TEST(FitContent, KeepsThePagesViewportAtEveryScaleAndSpace) {
 // A maximised window: the largest 800 x 850 layout inside its client area,
 // larger than the configured size where there is room.
 TEST(FillArea, GrowsOrShrinksToTheArea) {
-    const ContentFit wide = fillArea(kGame, 1, {1920, 1050});
+    const ContentFit<DeviceSize> wide = fillArea(kGame, 1, DeviceSize{1920, 1050});
     EXPECT_EQ(wide.content.width, 976);
     EXPECT_EQ(wide.content.height, 1037);
     EXPECT_NEAR(wide.zoom, 1.22, 1e-9);
     EXPECT_TRUE(wide.fits);
 
-    const ContentFit laptop = fillArea(kGame, 1.5, {2880, 1700});
+    const ContentFit<DeviceSize> laptop = fillArea(kGame, 1.5, DeviceSize{2880, 1700});
     EXPECT_EQ(laptop.content.height, 1700 / 17 * 17);
     EXPECT_NEAR(laptop.content.height / (1.5 * laptop.zoom), 850, 1e-6);
 
-    const ContentFit tiny = fillArea(kGame, 1, {100, 100});
+    const ContentFit<DeviceSize> tiny = fillArea(kGame, 1, DeviceSize{100, 100});
     EXPECT_EQ(tiny.content.width, 400);
     EXPECT_FALSE(tiny.fits);
 }

@@ -28,7 +28,7 @@ public:
         return {{"left", {0, 0}, {1920, 1080}, 1}, {"right", {1920, 0}, {2560, 1440}, 2}};
     }
     std::optional<MonitorInfo> primaryMonitor() const override { return monitors().front(); }
-    std::optional<PhysicalPosition> cursorPosition() const override { return PhysicalPosition{5, 6}; }
+    std::optional<DevicePosition> cursorPosition() const override { return DevicePosition{5, 6}; }
     Result<void> toggleMaximize(std::string_view) override {
         ++maximizeToggles;
         return {};

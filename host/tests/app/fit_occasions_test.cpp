@@ -8,8 +8,8 @@
 namespace solitaire {
 namespace {
 
-constexpr PhysicalSize kFull{800, 850};
-constexpr PhysicalSize kSmaller{688, 731};
+constexpr LogicalSize kFull{800, 850};
+constexpr LogicalSize kSmaller{688, 731};
 
 // A 1920 x 1200 monitor with a work area the size of the screen, framed by
 // metacity's 37-pixel title bar.
@@ -18,7 +18,7 @@ FitSurroundings framed() {
                            .workArea = {0, 0, 1920, 1200},
                            .scale = 1,
                            .textScale = 1,
-                           .frame = PhysicalSize{0, 37}};
+                           .frame = LogicalSize{0, 37}};
 }
 
 FitSurroundings unframed() {

@@ -85,7 +85,7 @@ public:
     std::optional<MonitorInfo> primaryMonitor() const override {
         return MonitorInfo{name, {0, 0}, {800, 600}, 1};
     }
-    std::optional<PhysicalPosition> cursorPosition() const override { return std::nullopt; }
+    std::optional<DevicePosition> cursorPosition() const override { return std::nullopt; }
     Result<void> toggleMaximize(std::string_view) override { return {}; }
     std::string name;
 };

@@ -80,7 +80,7 @@ public:
     std::optional<MonitorInfo> primaryMonitor() const override {
         return MonitorInfo{"DELL \xff\xfe", {0, 0}, {1280, 1024}, 1};
     }
-    std::optional<PhysicalPosition> cursorPosition() const override {
+    std::optional<DevicePosition> cursorPosition() const override {
         throw std::runtime_error("no pointer today");
     }
 };

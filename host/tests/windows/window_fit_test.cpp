@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CentredIn, SplitsTheSpareRoundingDown) {
-    EXPECT_EQ(text(centredIn(RECT{0, 0, 1366, 749}, PhysicalSize{704, 748})), "331,0,1035,748");
-    EXPECT_EQ(text(centredIn(RECT{10, 20, 110, 120}, PhysicalSize{100, 100})), "10,20,110,120");
+    EXPECT_EQ(text(centredIn(RECT{0, 0, 1366, 749}, DeviceSize{704, 748})), "331,0,1035,748");
+    EXPECT_EQ(text(centredIn(RECT{10, 20, 110, 120}, DeviceSize{100, 100})), "10,20,110,120");
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 namespace solitaire {
 namespace {
 
-std::string jsonSize(const PhysicalSize& size) {
+std::string jsonSize(const DeviceSize& size) {
     return "{\"width\":" + std::to_string(size.width) + ",\"height\":" +
            std::to_string(size.height) + "}";
 }
 
-std::string jsonPosition(const PhysicalPosition& position) {
+std::string jsonPosition(const DevicePosition& position) {
     return "{\"x\":" + std::to_string(position.x) + ",\"y\":" + std::to_string(position.y) + "}";
 }
 

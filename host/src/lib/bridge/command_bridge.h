@@ -4,7 +4,6 @@
 // shell supports it. Answers are JSON text; refusals are errors that say why.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,6 +13,7 @@
 
 #include "app_config.h"
 #include "app_context.h"
+#include "geometry.h"
 #include "result.h"
 #include "solitaire_version.h"
 
@@ -33,30 +33,12 @@ struct CommandRequest {
     std::map<std::string, double, std::less<>> numbers;
 };
 
-// Sizes and positions in physical pixels, as the platform reports them.
-struct PhysicalSize {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-};
-
-struct PhysicalPosition {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-};
-
-struct MonitorInfo {
-    std::string name;
-    PhysicalPosition position;
-    PhysicalSize size;
-    double scaleFactor = 1;
-};
-
 struct WindowState {
     std::string title;
-    PhysicalPosition innerPosition;
-    PhysicalPosition outerPosition;
-    PhysicalSize innerSize;
-    PhysicalSize outerSize;
+    DevicePosition innerPosition;
+    DevicePosition outerPosition;
+    DeviceSize innerSize;
+    DeviceSize outerSize;
     double scaleFactor = 1;
     bool fullscreen = false;
     bool minimized = false;
@@ -77,8 +59,8 @@ struct WindowState {
 
 struct WebviewState {
     // Position of the web view inside its window, and its size.
-    PhysicalPosition position;
-    PhysicalSize size;
+    DevicePosition position;
+    DeviceSize size;
 };
 
 // What a backend reports about its windows; the bridge asks it afresh for
@@ -91,7 +73,7 @@ public:
     virtual std::optional<WebviewState> webviewState(std::string_view label) const = 0;
     virtual std::vector<MonitorInfo> monitors() const = 0;
     virtual std::optional<MonitorInfo> primaryMonitor() const = 0;
-    virtual std::optional<PhysicalPosition> cursorPosition() const = 0;
+    virtual std::optional<DevicePosition> cursorPosition() const = 0;
     virtual Result<void> toggleMaximize(std::string_view label) = 0;
 };
 

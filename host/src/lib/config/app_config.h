@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capabilities.h"
+#include "geometry.h"
 
 namespace solitaire {
 
@@ -17,16 +18,6 @@ struct AppIdentity {
     std::string version;
     // Reverse-domain name; the shell derives per-user data locations from it.
     std::string identifier;
-};
-
-struct LogicalSize {
-    double width = 0;
-    double height = 0;
-};
-
-struct LogicalPosition {
-    double x = 0;
-    double y = 0;
 };
 
 enum class WindowTheme { Light, Dark };

@@ -8,8 +8,8 @@ bool FitOccasions::fitDue(const FitSurroundings& now) {
     return true;
 }
 
-void FitOccasions::fitted(PhysicalSize content, bool fits) {
-    const bool resized = !content_ || content_->width != content.width || content_->height != content.height;
+void FitOccasions::fitted(LogicalSize content, bool fits) {
+    const bool resized = content_ != content;
     const bool framed = last_ && last_->frame.has_value();
     const bool firstFramed = framed && !framedFit_;
     if (framed) framedFit_ = true;
@@ -23,9 +23,9 @@ void FitOccasions::fitted(PhysicalSize content, bool fits) {
     }
 }
 
-bool FitOccasions::placementDue(PhysicalSize current) {
+bool FitOccasions::placementDue(LogicalSize current) {
     if (!placing_ || !content_ || !last_ || !last_->frame) return false;
-    if (current.width != content_->width || current.height != content_->height) return false;
+    if (current != *content_) return false;
     placing_ = false;
     return true;
 }

@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "command_bridge.h"
+#include "geometry.h"
 
 namespace solitaire {
 
+// In logical pixels, as every size here.
 struct ScreenRect {
     std::int64_t x = 0;
     std::int64_t y = 0;
@@ -34,13 +35,9 @@ struct FitSurroundings {
     double scale = 1;
     double textScale = 1;
     // The window manager's frame, once it has framed the window.
-    std::optional<PhysicalSize> frame;
+    std::optional<LogicalSize> frame;
 
-    bool operator==(const FitSurroundings& other) const {
-        return monitor == other.monitor && workArea == other.workArea && scale == other.scale &&
-               textScale == other.textScale && frame.has_value() == other.frame.has_value() &&
-               (!frame || (frame->width == other.frame->width && frame->height == other.frame->height));
-    }
+    bool operator==(const FitSurroundings&) const = default;
 };
 
 class FitOccasions {
@@ -52,17 +49,17 @@ public:
 
     // What the fit due for `now` gave: the content size, and whether the
     // whole window fits the work area at it.
-    void fitted(PhysicalSize content, bool fits);
+    void fitted(LogicalSize content, bool fits);
 
     // Whether the window, whose content is `current` now, is to be moved
     // inside its work area: once after a fit asked for it, as soon as the
     // window is framed and has the size that fit gave it (the window
     // manager applies a new size a configuration later).
-    bool placementDue(PhysicalSize current);
+    bool placementDue(LogicalSize current);
 
 private:
     std::optional<FitSurroundings> last_;
-    std::optional<PhysicalSize> content_;
+    std::optional<LogicalSize> content_;
     // Whether a framed fit has been made (the first one places the window).
     bool framedFit_ = false;
     bool placing_ = false;

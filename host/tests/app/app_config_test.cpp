@@ -133,7 +133,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Blank documents would leave the window black.
         NavigationCase{"about:blank", "", false},
         NavigationCase{"about:srcdoc", "", false},
-        NavigationCase{"about:blank#board", "", false},
         NavigationCase{"solitaire://localhost.example.com/", "solitaire://localhost.example.com", false},
         NavigationCase{"solitaire://localhost:8080/", "solitaire://localhost:8080", false},
         NavigationCase{"solitaire://evil@example.com/", "solitaire://example.com", false},

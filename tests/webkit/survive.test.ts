@@ -93,6 +93,13 @@ describe("bridge calls the engine cannot serialise", () => {
     const [refused] = await post(`{ family: "app", command: "version", args: () => 1 }`);
     expect(refused).toEqual({ refused: expect.stringContaining("a function at the call.args") });
   });
+
+  test("the page's side of the bridge outlives the engine's garbage collections", async () => {
+    // Enough garbage for several full collections of the page's heap.
+    await game.session.execute(`for (let i = 0, kept = []; i < 30; i++) kept[i % 3] = new Array(1e6).fill(i);`);
+    const [refused] = await post(`{ family: "app", command: "version", args: () => 1 }`);
+    expect(refused).toEqual({ refused: expect.stringContaining("a function at the call.args") });
+  });
 });
 
 describe("oversized bridge calls", () => {

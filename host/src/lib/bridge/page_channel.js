@@ -159,4 +159,8 @@
   // Fixed on the channel itself, so that the page cannot drop it by
   // assigning to it; the engine's own method stays on its prototype.
   Object.defineProperty(target, "postMessage", { value: postMessage, writable: false, configurable: false, enumerable: false });
+  // WebKit's channel object is a wrapper that the engine may collect when
+  // nothing in the page holds it, and make afresh, without this method, the
+  // next time the page asks for it: the global object holds it for good.
+  Object.defineProperty(globalThis, Symbol("solitaire bridge"), { value: target });
 })

@@ -14,9 +14,9 @@
 
 namespace solitaire {
 
-// The longest message the bridge reads, in bytes of JSON text. The page's
-// largest real call is under a hundred bytes; a longer message is refused
-// unread, so a huge one costs no parse and its refusal stays short.
+// The longest message the bridge reads, in bytes of JSON text. A real call
+// is under a hundred bytes; a longer message is refused unread, so a huge
+// one costs no parse and its refusal stays short.
 inline constexpr std::size_t kMaxBridgeMessageBytes = 64 * 1024;
 
 // The most of a refused message, or of a name in it, that a refusal quotes.

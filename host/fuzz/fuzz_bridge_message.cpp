@@ -4,8 +4,8 @@
 // JSON form. An answered call is also made to a closed window. Beyond the
 // sanitizers' checks, it aborts when an answer breaks what the shell relies
 // on: only the main window's own pages get an answer, every answer is JSON
-// the page can read, every refusal is UTF-8 text, and nothing is done for a
-// refused call.
+// the page can read, every refusal is UTF-8 text, a message over the limit
+// is refused in a few words, and nothing is done for a refused call.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +47,9 @@ bool answer(const BridgeMessage& message, bool closed) {
             check(isValidUtf8(why), "a refusal is UTF-8");
         }
         check(shell.maximizeToggles == 0, "a refused call does nothing");
+        if (message.json && message.json->size() > kMaxBridgeMessageBytes) {
+            check(why.size() < 200, "a message too long to read is refused with a short quote");
+        }
     }
     check(shell.maximizeToggles <= 1, "one call, at most one toggle");
     return answered.ok();

@@ -8,8 +8,9 @@
 // (headless Chromium over build/solitaire-serve), window (build/solitaire,
 // Debian's aisleriot and the bench's floor page under Xvfb: start-up, memory,
 // frame strips), drag (frame intervals while a card is dragged in the game's own
-// engine) and fireworks (their frame rate there), both through
-// solitaire-automation and WebKitWebDriver. Run counts can be lowered through the
+// engine), fireworks (their frame rate there) and bridge (how soon calls that
+// carry huge or unserialisable values, and a small call behind each, settle
+// there), all three through solitaire-automation and WebKitWebDriver. Run counts can be lowered through the
 // BENCH_* variables read by each section; BENCH_SECTIONS=page,window (a
 // comma-separated list of section names) runs only those.
 import { execFileSync } from "node:child_process";
@@ -19,6 +20,7 @@ import { join, resolve } from "node:path";
 import { launchBrowser } from "../e2e/harness";
 import { setup as startDisplay, teardown as stopDisplay } from "../webkit/display";
 import { measureBundle } from "./bundleFigures";
+import { measureBridgeInWebkit } from "./bridgeWebkit";
 import { measureDragInWebkit } from "./dragWebkit";
 import { measureFireworksInWebkit } from "./fireworksWebkit";
 import { formatTable, type Figure } from "./figures";
@@ -70,7 +72,7 @@ function engineFigures(): Figure[] {
   return JSON.parse(output) as Figure[];
 }
 
-const sectionNames = ["bundle", "scheme", "engine", "page", "window", "drag", "fireworks"] as const;
+const sectionNames = ["bundle", "scheme", "engine", "page", "window", "drag", "fireworks", "bridge"] as const;
 
 /** The sections to run: all, or those named in BENCH_SECTIONS. */
 function chosenSections(): Set<string> {
@@ -135,6 +137,7 @@ async function main(): Promise<void> {
   };
   if (chosen.has("drag")) add(await section("drag in WebKit", failures, inWebkit(() => measureDragInWebkit())));
   if (chosen.has("fireworks")) add(await section("fireworks in WebKit", failures, inWebkit(() => measureFireworksInWebkit())));
+  if (chosen.has("bridge")) add(await section("bridge in WebKit", failures, inWebkit(() => measureBridgeInWebkit())));
 
   const seconds = (Date.now() - started) / 1000;
   const environment = {

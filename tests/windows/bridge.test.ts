@@ -1,6 +1,7 @@
 // The command bridge of solitaire.exe from a real page: a script's request
-// through chrome.webview answered by the program, and the same request from
-// a document of another origin refused.
+// through chrome.webview answered by the program, a call with a value JSON
+// cannot carry refused by the page's side of the bridge, and the same
+// request from a document of another origin refused.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, expect, test } from "vitest";
@@ -31,6 +32,19 @@ test("a request through chrome.webview gets the program's answer", async () => {
   const asked = game.log().find((record) => record.kind === "web-message");
   expect(asked?.values.source).toBe(`${pageOrigin}/index.html`);
   expect(game.relay.posted).toContain(JSON.stringify({ id: 7, result: version }));
+});
+
+test("a call JSON cannot carry whole is refused in the page at once, and the next call is answered", async () => {
+  const refused = await game.relay.evaluate<string>(`(() => {
+    try {
+      chrome.webview.postMessage({ id: 9, family: "app", command: "version", args: { f() {} } });
+      return "posted";
+    } catch (error) {
+      return String(error.message);
+    }
+  })()`);
+  expect(refused).toBe("solitaire bridge: the call cannot be sent: a function at the call.args.f");
+  expect(await askVersion(10)).toEqual({ id: 10, result: version });
 });
 
 test("the same request from a document of another origin is refused", async () => {

@@ -23,6 +23,10 @@
 //                                 add/removeEventListener) over a binding
 //                                 (Runtime.addBinding); the source is the main
 //                                 frame's URL as the browser knows it
+//   AddScriptToExecuteOnDocumentCreated
+//                                 Page.addScriptToEvaluateOnNewDocument, after
+//                                 chrome.webview's own script; a navigation the
+//                                 program asks for waits until it is added
 //   PostWebMessageAsJson/String   a "message" event in the page
 //   bounds, zoom, scale           Emulation.setDeviceMetricsOverride: a viewport
 //                                 of bounds / (zoom × scale) CSS pixels at a
@@ -168,26 +172,26 @@ function webErrorOf(errorText: string): string {
 // chrome.webview in the page's top-level documents, as WebView2 provides it:
 // postMessage sends the value's JSON form to the program; the program's
 // messages arrive as "message" events whose data is the posted value.
+// The object is an instance of a class WebView that extends EventTarget, as
+// the runtime's script reference describes it, with postMessage on the class.
 const webviewScript = `(() => {
   if (window !== window.top) return;
-  const target = new EventTarget();
   const binding = globalThis.__standinPostMessage;
-  const webview = Object.freeze({
+  class WebView extends EventTarget {
     postMessage(message) {
       const json = JSON.stringify(message);
       if (json === undefined) throw new TypeError("chrome.webview.postMessage: the message has no JSON form");
       binding(json);
-    },
-    addEventListener: (type, listener, options) => target.addEventListener(type, listener, options),
-    removeEventListener: (type, listener, options) => target.removeEventListener(type, listener, options),
-  });
+    }
+  }
+  const webview = new WebView();
   if (typeof window.chrome !== "object" || window.chrome === null) window.chrome = {};
   Object.defineProperty(window.chrome, "webview", { value: webview, enumerable: true });
   Object.defineProperty(window, "__standinDeliver", {
     value: (text, isJson) => {
       const event = new MessageEvent("message", { data: isJson ? JSON.parse(text) : text });
       Object.defineProperty(event, "source", { value: webview });
-      target.dispatchEvent(event);
+      EventTarget.prototype.dispatchEvent.call(webview, event);
     },
   });
 })();`;
@@ -228,6 +232,8 @@ export class Relay {
   // messages go, and the only one whose messages reach the program.
   private mainContext: number | undefined;
   private popupsToClose = 0;
+  // The program's document-start scripts, added in the order it gave them.
+  private scriptsAdded: Promise<void> = Promise.resolve();
   private unguarded: { url: string; html: string } | null = null;
   private loadWaiters: ((navigation: { success: boolean; status: number }) => void)[] = [];
   private readonly helloSeen: Promise<void>;
@@ -451,13 +457,25 @@ export class Relay {
       case "decided":
         this.pending.get(message.id as number)?.(message);
         break;
+      case "script": {
+        const source = String(message.source);
+        this.scriptsAdded = this.scriptsAdded
+          .then(() => this.cdp.send("Page.addScriptToEvaluateOnNewDocument", { source }))
+          .then(
+            () => {},
+            (error: unknown) => void this.errors.push(`script: ${String(error)}`),
+          );
+        break;
+      }
       case "navigate":
         this.programNavigating = true;
-        void this.cdp.send("Page.navigate", { url: String(message.uri) }).catch((error: unknown) => this.errors.push(`navigate: ${String(error)}`));
+        void this.scriptsAdded
+          .then(() => this.cdp.send("Page.navigate", { url: String(message.uri) }))
+          .catch((error: unknown) => this.errors.push(`navigate: ${String(error)}`));
         break;
       case "reload":
         this.programNavigating = true;
-        void this.cdp.send("Page.reload", {}).catch(() => {});
+        void this.scriptsAdded.then(() => this.cdp.send("Page.reload", {})).catch(() => {});
         break;
       case "stop":
         void this.cdp.send("Page.stopLoading").catch(() => {});

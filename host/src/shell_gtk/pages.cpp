@@ -1,6 +1,8 @@
 // The pages and the bridge: every request of the application's scheme
 // answered from the bundle, and every script message answered once.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -8,14 +10,28 @@
 #include "gtk_shell.h"
 #include "guarded_answer.h"
 #include "log.h"
+#include "page_channel.h"
 #include "shell_window.h"
 #include "web_engine.h"
 
 namespace solitaire::gtk {
 
 // Where the page's script messages arrive:
-// window.webkit.messageHandlers.solitaire.postMessage({family, command, args}).
+// window.webkit.messageHandlers.solitaire.postMessage({family, command, args}),
+// which page_channel.js turns into JSON text before it is posted.
 constexpr const char* kBridgeChannel = "solitaire";
+
+namespace {
+
+void addDocumentStartScript(WebKitUserContentManager* content, const char* source,
+                            WebKitUserContentInjectedFrames frames) {
+    WebKitUserScript* script = webkit_user_script_new(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                      nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+}  // namespace
 
 
 void GtkShell::setUpBridge(Window& win) {
@@ -26,12 +42,14 @@ void GtkShell::setUpBridge(Window& win) {
                                                                            kBridgeChannel, nullptr);
     win.bridge = std::make_unique<CommandBridge>(*context_, *this);
     declareEngineLimits(win.content.get());
+    // Every frame can reach the channel, so every frame gets its page side;
+    // it runs before any other script, the tests' own included.
+    const std::string channel =
+        pageChannelScript(std::string("window.webkit.messageHandlers.") + kBridgeChannel, ChannelReplies::promise);
+    addDocumentStartScript(win.content.get(), channel.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
     if (!options_.documentStartScript.empty()) {
-        WebKitUserScript* script = webkit_user_script_new(
-            options_.documentStartScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(win.content.get(), script);
-        webkit_user_script_unref(script);
+        addDocumentStartScript(win.content.get(), options_.documentStartScript.c_str(),
+                               WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
     }
 }
 
@@ -117,20 +135,25 @@ void GtkShell::onScriptMessage(Window& win, JSCValue* message, OneReply& reply) 
     JSCContext* js = jsc_value_get_context(message);
     Result<std::string> answer = guardedBridgeAnswer([&]() -> Result<std::string> {
         if (win.view == nullptr) return fail("the window is closing");
-        // The message goes to the bridge as JSON text, checked by the same
-        // code on every platform. A value with no JSON form (undefined, a
-        // function, a cycle) leaves an exception behind, which must not
-        // outlive this call.
-        const GCharPtr json(jsc_value_to_json(message, 0));
+        // The page's side of the bridge posts every call as JSON text, which
+        // goes to the bridge as it is, checked by the same code on every
+        // platform. Anything else (posted past that side) is refused there
+        // unread.
+        const GBytesPtr text(jsc_value_is_string(message) ? jsc_value_to_string_as_bytes(message) : nullptr);
         jsc_context_clear_exception(js);
+        std::optional<std::string_view> json;
+        if (text) {
+            gsize size = 0;
+            const auto* data = static_cast<const char*>(g_bytes_get_data(text.get(), &size));
+            json = std::string_view(data != nullptr ? data : "", size);
+        }
         // The sender's document is the view's current one. WebKitGTK 4.1
         // hands a script message over with its value and reply only, not
         // the frame or document that sent it. That is safe here because
         // the only documents that can send are the game's own: every
         // navigation of any frame away from the application's pages is
-        // refused (decidePolicy), a data: frame does not load, and what
-        // remains (about:srcdoc, about:blank) is a frame of the game's own
-        // origin that only the game's own scripts could make. What it
+        // refused (decidePolicy), and what remains (a frame's first, empty
+        // document) is of the game's own origin. What it
         // risks: a message sent just before one of the game's documents
         // gives way to another is answered as if the new one had sent it;
         // both are of the same origin.
@@ -138,7 +161,7 @@ void GtkShell::onScriptMessage(Window& win, JSCValue* message, OneReply& reply) 
         const BridgeMessage posted{
             .windowLabel = win.config.label,
             .documentUrl = uri != nullptr ? uri : "",
-            .json = json ? std::optional<std::string_view>(json.get()) : std::nullopt,
+            .json = json,
         };
         return answerBridgeMessage(*win.bridge, posted);
     });

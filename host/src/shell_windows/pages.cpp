@@ -10,6 +10,7 @@
 #include "bridge_message.h"
 #include "guarded_answer.h"
 #include "log.h"
+#include "page_channel.h"
 #include "shell_window.h"
 #include "wide_text.h"
 
@@ -96,15 +97,27 @@ void Win32Shell::answerUnbuilt(ICoreWebView2WebResourceRequestedEventArgs* args)
     if (unbuiltAnswer_) args->put_Response(unbuiltAnswer_.get());
 }
 
+// chrome.webview.postMessage({id, family, command, args}) then posts the
+// call as JSON text, and every document's scripts run after it. The
+// runtime applies it to the documents loaded after this call.
+void Win32Shell::addPageChannel(Window& win) {
+    const std::wstring script = toWide(pageChannelScript("window.chrome.webview", ChannelReplies::message));
+    if (FAILED(win.view->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr))) {
+        logError("the page's side of the bridge could not be added");
+    }
+}
+
 void Win32Shell::onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args) {
     CoTaskString source;
     CoTaskString json;
     args->get_Source(source.put());
-    const bool hasJson = SUCCEEDED(args->get_WebMessageAsJson(json.put()));
+    // The page's side of the bridge posts text; anything else the page
+    // posted past it is refused unread.
+    const bool isText = SUCCEEDED(args->TryGetWebMessageAsString(json.put()));
     const std::string document = source.utf8();
     const std::string text = json.utf8();
     const std::optional<std::string_view> posted =
-        hasJson ? std::optional<std::string_view>(text) : std::nullopt;
+        isText ? std::optional<std::string_view>(text) : std::nullopt;
     const Result<std::string> answer = guardedBridgeAnswer([&]() -> Result<std::string> {
         if (win.hwnd == nullptr) return fail("the window is closing");
         return answerBridgeMessage(*win.bridge, BridgeMessage{

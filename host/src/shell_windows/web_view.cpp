@@ -66,6 +66,7 @@ void Win32Shell::onWebViewCreated(Window& win, HRESULT result, ICoreWebView2Cont
     controller->put_IsVisible(win.webViewShown ? TRUE : FALSE);
     applySettings(win);
     addHandlers(win);
+    addPageChannel(win);
     const std::wstring home = toWide(appUrl(win.config.url, context_->pageOrigin));
     if (const HRESULT navigated = win.view->Navigate(home.c_str()); FAILED(navigated)) {
         failToStart(startFailureMessage(navigated, "opening the game's page", userDataFolder_));

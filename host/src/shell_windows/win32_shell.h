@@ -87,6 +87,8 @@ private:
     // built, made with the environment; and giving it.
     HRESULT prepareUnbuiltAnswer();
     void answerUnbuilt(ICoreWebView2WebResourceRequestedEventArgs* args) noexcept;
+    // The page's side of the bridge, in every document the web view loads.
+    void addPageChannel(Window& win);
     void onWebMessage(Window& win, ICoreWebView2WebMessageReceivedEventArgs* args);
     void onProcessFailed(Window& win, ICoreWebView2ProcessFailedEventArgs* args);
     void onPageUnresponsive(Window& win);

@@ -130,8 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{nestedBlobs(100'000), "", false},
         NavigationCase{"blob:", "", false},
         NavigationCase{"blob:about:blank", "", false},
-        NavigationCase{"about:blank", "", true},
-        NavigationCase{"about:srcdoc", "", true},
+        // Blank documents would leave the window black.
+        NavigationCase{"about:blank", "", false},
+        NavigationCase{"about:srcdoc", "", false},
         NavigationCase{"solitaire://localhost.example.com/", "solitaire://localhost.example.com", false},
         NavigationCase{"solitaire://localhost:8080/", "solitaire://localhost:8080", false},
         NavigationCase{"solitaire://evil@example.com/", "solitaire://example.com", false},

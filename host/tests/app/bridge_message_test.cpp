@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "asset_path.h"
+
 #include "fake_shell.h"
 #include "test_context.h"
 
@@ -50,7 +52,7 @@ TEST_P(MessageShapes, AreCheckedThenAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, MessageShapes, ::testing::Values(
-    MessageCase{"no_json_form", std::nullopt, kNotAnObject, false},
+    MessageCase{"not_text", std::nullopt, "a command is posted as JSON text", false},
     MessageCase{"not_json", "{family: 'app'}", kNotAnObject, false},
     MessageCase{"a_string", R"("version")", kNotAnObject, false},
     MessageCase{"an_array", R"(["app", "version"])", kNotAnObject, false},
@@ -84,6 +86,85 @@ TEST_F(BridgeMessageTest, TakesTheOriginFromTheDocumentShown) {
     const auto otherWindow = post(R"({"family":"window","command":"internal_toggle_maximize"})", "Main");
     ASSERT_FALSE(otherWindow.ok());
     EXPECT_EQ(shell.maximizeToggles, 0);
+}
+
+// A call padded with spaces to `size` bytes.
+std::string paddedVersionCall(std::size_t size) {
+    std::string text = R"({"id":3,"family":"app","command":"version"})";
+    text.resize(size, ' ');
+    return text;
+}
+
+TEST_F(BridgeMessageTest, ReadsUpToTheLimitAndRefusesLongerTextUnread) {
+    const auto atLimit = post(paddedVersionCall(kMaxBridgeMessageBytes));
+    ASSERT_TRUE(atLimit.ok()) << atLimit.error().message;
+
+    // Valid JSON or not, a longer message gets the same refusal, which
+    // quotes only its start.
+    for (std::string text : {paddedVersionCall(kMaxBridgeMessageBytes + 1), std::string(50'000'000, '[')}) {
+        const auto refused = post(text);
+        ASSERT_FALSE(refused.ok());
+        const std::string& why = refused.error().message;
+        EXPECT_TRUE(why.starts_with("a command is at most 65536 bytes of JSON; this one has " +
+                                    std::to_string(text.size()) + ", starting `" + text.substr(0, 20)))
+            << why;
+        EXPECT_LT(why.size(), 150U) << why;
+        // Its answer cannot carry the id, which is inside what was not read.
+        EXPECT_EQ(bridgeReplyJson(text, refused).find("\"id\""), std::string::npos);
+    }
+}
+
+// A refusal quotes at most kMaxQuotedBytes of what it refuses, ending
+// between whole characters and before any byte that is not UTF-8.
+TEST_F(BridgeMessageTest, QuotesAShortWholeCharacterPrefix) {
+    const std::string accents = [] {
+        std::string text;
+        for (int i = 0; i < 40'000; ++i) text += "\xC3\xA9";  // é, two bytes
+        return text;
+    }();
+    const struct {
+        const char* name;
+        std::string message;
+        std::string quote;
+    } cases[] = {
+        // The 40-byte cut falls inside the 20th é.
+        {"oversized, cut inside a character", "[\"" + accents + "\"]", "`[\"" + accents.substr(0, 38) + "…`"},
+        {"oversized, bytes that are not UTF-8", "[\"ab\xFF" + std::string(70'000, 'c'), "`[\"ab…`"},
+        {"a long name", R"({"family":"app","command":")" + accents.substr(0, 100) + R"("})",
+         "`app." + accents.substr(0, 36) + "…`"},
+        {"a long family", R"({"family":")" + std::string(1000, 'f') + R"(","command":"version"})",
+         "`" + std::string(40, 'f') + "…`"},
+    };
+    for (const auto& c : cases) {
+        const auto refused = post(c.message);
+        ASSERT_FALSE(refused.ok()) << c.name;
+        const std::string& why = refused.error().message;
+        EXPECT_TRUE(why.ends_with(c.quote)) << c.name << ": " << why;
+        EXPECT_TRUE(isValidUtf8(why)) << c.name;
+    }
+    // A name that fits is quoted whole, by the bridge's own refusals.
+    const auto named = post(R"({"family":"app","command":")" + std::string(40, 'x') + R"("})");
+    ASSERT_FALSE(named.ok());
+    EXPECT_NE(named.error().message.find("app." + std::string(40, 'x') + " refused"), std::string::npos)
+        << named.error().message;
+}
+
+TEST(ValidUtf8Prefix, EndsBetweenWholeCharactersAndBeforeBadBytes) {
+    const struct {
+        std::string_view text;
+        std::size_t max;
+        std::string_view prefix;
+    } cases[] = {
+        {"abc", 2, "ab"},
+        {"abc", 10, "abc"},
+        {"a\xC3\xA9" "b", 2, "a"},            // é would end past the limit
+        {"a\xC3\xA9" "b", 3, "a\xC3\xA9"},
+        {"\xF0\x9F\x82\xA1" "x", 3, ""},      // a four-byte card
+        {"ab\xC3", 10, "ab"},               // cut short at the end
+        {"ab\xED\xA0\x80" "cd", 10, "ab"},     // a surrogate's encoding
+        {"ab\xC0\xAF" "cd", 10, "ab"},          // an overlong form
+    };
+    for (const auto& c : cases) EXPECT_EQ(validUtf8Prefix(c.text, c.max), c.prefix) << c.text << " / " << c.max;
 }
 
 }  // namespace

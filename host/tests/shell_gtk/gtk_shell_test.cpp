@@ -23,18 +23,28 @@ constexpr std::string_view kPage = R"html(<!doctype html>
 const bridge = window.webkit.messageHandlers.solitaire;
 const settle = (promise) => promise.then((ok) => ({ ok }), (e) => ({ error: String(e && e.message) }));
 const call = (family, command, args) => settle(bridge.postMessage({ family, command, args }));
+// A refusal in the page, without the words every one starts with (the
+// document's title, which carries the results, has room for 1,000 characters).
+const refusedInPage = async (promise) =>
+  (await settle(promise)).error?.replace("solitaire bridge: the call cannot be sent: ", "in page: ");
 const r = {};
 const cycle = { family: "app", command: "version" };
 cycle.self = cycle;
-r.cycle = await settle(bridge.postMessage(cycle));
-r.undefinedMessage = await settle(bridge.postMessage(undefined));
+r.cycle = await refusedInPage(bridge.postMessage(cycle));
+r.undefinedMessage = await refusedInPage(bridge.postMessage(undefined));
 r.version = await call("app", "version");
 r.setTitle = await call("window", "set_title");
-r.innerSize = await call("window", "inner_size");
+const size = (await call("window", "inner_size")).ok;
+r.innerSize = [size.width, size.height];
 r.resizable = await call("window", "is_resizable");
 r.title = await call("window", "title");
 r.listen = await call("event", "listen");
 r.notAnObject = await settle(bridge.postMessage("version"));
+const engineSide = Object.getPrototypeOf(bridge).postMessage;
+r.text = (await settle(engineSide.call(bridge, { family: "app", command: "version" }))).error;
+r.long = (await settle(engineSide.call(bridge, "[" + "1,".repeat(40000) + "1]"))).error.slice(0, 75);
+try { bridge.postMessage = (message) => engineSide.call(bridge, message); } catch {}
+r.kept = await refusedInPage(bridge.postMessage({ family: "app", command: "version", args: { f() {} } }));
 r.oddMonitor = await call("window", "primary_monitor");
 r.throwingQuery = await call("window", "cursor_position");
 r.imported = (await import("/module.js")).value;
@@ -150,17 +160,22 @@ TEST(GtkShellTest, ServesBridgesGuardsAndExitsWhenTheWindowCloses) {
     };
     has(R"("version":{"ok":"0.1.0"})");
     has(R"("setTitle":{"error":"command window.set_title refused: not allowed for window `main`"})");
-    has(R"("innerSize":{"ok":{"width":800,"height":850}})");
+    has(R"("innerSize":[800,850])");
     has(R"("resizable":{"ok":false})");
     has(R"("title":{"ok":"solitaire by tarnwick"})");
     has(R"("listen":{"error":"command event.listen is not supported by this shell"})");
     has(R"("notAnObject":{"error":"a command is an object {family, command, args}"})");
     has(R"("oddMonitor":{"error":"the host's answer is not valid UTF-8"})");
     has(R"("throwingQuery":{"error":"the host failed to answer: no pointer today"})");
-    // Values with no JSON form are refused the same way, and the calls after
+    // Values with no JSON form are refused in the page, and the calls after
     // them are answered as before.
-    has(R"("cycle":{"error":"a command is an object {family, command, args}"})");
-    has(R"("undefinedMessage":{"error":"a command is an object {family, command, args}"})");
+    has(R"("cycle":"in page: a cycle at the call.self")");
+    has(R"("undefinedMessage":"in page: undefined at the call")");
+    // The page cannot replace its side of the bridge; past it, the host
+    // takes text only, and no more than its limit.
+    has(R"("kept":"in page: a function at the call.args.f")");
+    has(R"("text":"a command is posted as JSON text")");
+    has(R"("long":"a command is at most 65536 bytes of JSON; this one has 80003, starting `[1,")");
     has(R"("imported":42)");
     has(R"("fetched":[200,"text/plain","from the bundle"])");
     has(R"("missing":[500,"asset not found: solitaire://localhost/missing"])");

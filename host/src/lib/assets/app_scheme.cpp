@@ -75,7 +75,6 @@ std::string originOf(std::string_view url) {
 }
 
 bool isAppNavigation(std::string_view url, std::string_view pageOrigin) {
-    if (url == "about:blank" || url == "about:srcdoc") return true;
     return originOf(url) == pageOrigin;
 }
 

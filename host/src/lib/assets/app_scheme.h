@@ -33,9 +33,11 @@ std::string schemeUrl(std::string_view url, std::string_view pageOrigin);
 // time linear in the URL's length, whatever the URL.
 std::string originOf(std::string_view url);
 
-// Whether a frame of the web view may navigate to `url`: only the
-// application's own pages, and the empty documents that inherit their
-// parent's origin.
+// Whether a frame of the web view may navigate to `url`: only to the
+// application's own pages. about:blank and about:srcdoc are refused too:
+// the top frame would be left blank (WebKit takes it to either), the game
+// puts no page in a frame, and WebKitGTK's decision does not say which
+// frame navigates.
 bool isAppNavigation(std::string_view url, std::string_view pageOrigin = kAppSchemeOrigin);
 
 }  // namespace solitaire

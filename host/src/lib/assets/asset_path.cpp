@@ -103,6 +103,16 @@ bool isValidUtf8(std::string_view bytes) noexcept {
     return true;
 }
 
+std::string_view validUtf8Prefix(std::string_view bytes, std::size_t maxBytes) noexcept {
+    std::size_t end = 0;
+    while (end < bytes.size()) {
+        const Sequence sequence = sequenceAt(bytes, end);
+        if (!sequence.wellFormed || end + sequence.length > maxBytes) break;
+        end += sequence.length;
+    }
+    return bytes.substr(0, end);
+}
+
 std::string assetKeyFor(std::string_view candidate) {
     std::string key;
     assignAssetKey(key, candidate);

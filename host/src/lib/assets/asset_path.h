@@ -2,6 +2,7 @@
 // and the key of a candidate path.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ std::string lossyUtf8(std::string_view bytes);
 
 // Whether lossyUtf8 would leave `bytes` as they are.
 bool isValidUtf8(std::string_view bytes) noexcept;
+
+// The longest start of `bytes`, at most `maxBytes` long, that is valid
+// UTF-8: it ends before the first ill-formed sequence and never inside a
+// character.
+std::string_view validUtf8Prefix(std::string_view bytes, std::size_t maxBytes) noexcept;
 
 // The bundle key of a candidate path, which is read as a Windows path: "/"
 // and "\" both separate components, empty and "." components are dropped,

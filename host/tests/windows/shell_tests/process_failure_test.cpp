@@ -39,7 +39,7 @@ TEST_F(ProcessFailure, ALostBrowserProcessIsReplacedByAFreshEnvironment) {
     const GameRun run = runScript({"process-failed browser-process-exited",
                                             "request http://solitaire.localhost/cards/AS.svg",
                                             "message http://solitaire.localhost/index.html "
-                                            R"({"family":"app","command":"version"})",
+                                            R"("{\"family\":\"app\",\"command\":\"version\"}")",
                                             "close"});
     const auto failure = run.log.find("process-failed", "kind", "browser-process-exited");
     ASSERT_TRUE(failure) << run.describe();

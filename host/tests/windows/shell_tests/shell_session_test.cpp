@@ -21,7 +21,10 @@ namespace shell_tests {
 namespace {
 
 constexpr std::string_view kOrigin = "http://solitaire.localhost";
-constexpr std::string_view kVersionRequest = R"({"family":"app","command":"version"})";
+// The version request as the page's side of the bridge posts it, JSON text
+// in a string, and as a page posting past it would.
+constexpr std::string_view kVersionRequest = R"("{\"family\":\"app\",\"command\":\"version\"}")";
+constexpr std::string_view kVersionObject = R"({"family":"app","command":"version"})";
 
 // The files of the export, as paths relative to it ("cards/AS.svg").
 std::vector<std::string> exportedFiles() {
@@ -63,7 +66,9 @@ const Navigation kNavigations[] = {
     {"navigate", "http://solitaire.localhost/about", false},
     {"navigate", "http://solitaire.localhost/index.html?deal=3", false},
     {"frame-navigate", "https://example.com/", true},
-    {"frame-navigate", "about:blank", false},
+    {"navigate", "about:blank", true},
+    {"navigate", "about:srcdoc", true},
+    {"frame-navigate", "about:blank", true},
     {"frame-navigate", "http://solitaire.localhost/about.html", false},
 };
 
@@ -99,6 +104,7 @@ protected:
         options.script.push_back("message " + url("index.html") + " " + std::string(kVersionRequest));
         options.script.push_back("message https://example.com/ " + std::string(kVersionRequest));
         options.script.push_back("message http://solitaire.localhost.evil.test/ " + std::string(kVersionRequest));
+        options.script.push_back("message " + url("index.html") + " " + std::string(kVersionObject));
         options.script.push_back("settings");
         options.script.push_back("close");
         run_ = std::make_unique<GameRun>(runGame(options));
@@ -150,6 +156,19 @@ TEST_F(ShellSession, AsksForEveryRequestAtThePagesOriginAndNothingElse) {
         ASSERT_TRUE(response) << foreign;
         EXPECT_EQ(response->record["unfiltered"], "1") << foreign;
     }
+}
+
+// The page's side of the bridge is in place before the first document loads.
+TEST_F(ShellSession, AddsThePagesSideOfTheBridgeBeforeItNavigates) {
+    const auto& records = log().records();
+    const auto isCall = [](std::string_view method) {
+        return [method](const Record& r) { return r.kind() == "call" && r.method() == method; };
+    };
+    const auto added = std::find_if(records.begin(), records.end(),
+                                    isCall("ICoreWebView2::AddScriptToExecuteOnDocumentCreated"));
+    const auto navigated = std::find_if(records.begin(), records.end(), isCall("ICoreWebView2::Navigate"));
+    ASSERT_NE(added, records.end()) << run().describe();
+    EXPECT_LT(added, navigated);
 }
 
 TEST_F(ShellSession, OpensTheHomePageAtThePagesOrigin) {
@@ -231,6 +250,13 @@ TEST_F(ShellSession, AnswersTheBridgeFromItsOwnPageOnly) {
     ASSERT_TRUE(own) << run().describe();
     EXPECT_NE((*own)["answer"].find("0.1.0"), std::string::npos) << (*own)["answer"];
     EXPECT_EQ((*own)["answer"].find("\"error\""), std::string::npos) << (*own)["answer"];
+
+    // A message that is not text did not come through the page's side.
+    const auto posted = log().during("message " + url("index.html") + " " + std::string(kVersionObject));
+    const auto object = std::find_if(posted.begin(), posted.end(),
+                                     [](const Record& r) { return r.kind() == "web-message"; });
+    ASSERT_NE(object, posted.end()) << run().describe();
+    EXPECT_NE((*object)["answer"].find("a command is posted as JSON text"), std::string::npos) << (*object)["answer"];
 
     // Another label cannot be shown by a program with one window; the
     // bridge's own tests (host/tests/app) refuse other labels.

@@ -33,7 +33,7 @@ std::size_t homeLoads(const GameRun& run) {
 TEST_F(Unresponsive, AHangThatEndsIsWaitedOut) {
     const GameRun run = runScript({"unresponsive 6 50 5000",
                                    "message http://solitaire.localhost/index.html "
-                                   R"({"family":"app","command":"version"})",
+                                   R"("{\"family\":\"app\",\"command\":\"version\"}")",
                                    "process-failed render-process-exited", "process-failed render-process-exited",
                                    "process-failed render-process-exited", "close"});
     const auto hang = run.log.ofKind("unresponsive");

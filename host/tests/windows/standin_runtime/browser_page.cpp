@@ -144,6 +144,10 @@ void BrowserPage::post(const std::wstring& text, bool asJson) {
     sendToRelay({{"type", "post"}, {asJson ? "json" : "string", utf8(text)}});
 }
 
+void BrowserPage::addScript(const std::wstring& source) {
+    sendToRelay({{"type", "script"}, {"source", utf8(source)}});
+}
+
 void BrowserPage::viewChanged(Controller& controller) {
     if (controller_.get() == controller.get()) sendView();
 }

@@ -15,6 +15,7 @@
 //                        rasterization scale and visibility, on every change
 //   {"type":"post","json":J} / {"type":"post","string":T}
 //                        PostWebMessageAsJson / PostWebMessageAsString
+//   {"type":"script","source":S}   AddScriptToExecuteOnDocumentCreated
 //   {"type":"closed"}    the controller was closed
 //   {"type":"decided","id":N, ...}   the answer to a message with an id:
 //       navigation-starting  "cancel":B
@@ -73,6 +74,7 @@ public:
     void reload();
     void stop();
     void post(const std::wstring& text, bool asJson);
+    void addScript(const std::wstring& source);
     void viewChanged(Controller& controller);
     void closed(Controller& controller);
 

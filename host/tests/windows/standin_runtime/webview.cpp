@@ -56,6 +56,7 @@ void WebView::bind(Vtbl& t) {
     t.remove_FrameNavigationStarting = &Trampoline<&WebView::removeFrameNavigationStarting>::call;
     t.add_ProcessFailed = &Trampoline<&WebView::addProcessFailed>::call;
     t.remove_ProcessFailed = &Trampoline<&WebView::removeProcessFailed>::call;
+    t.AddScriptToExecuteOnDocumentCreated = &Trampoline<&WebView::addScriptToExecuteOnDocumentCreated>::call;
     t.PostWebMessageAsJson = &Trampoline<&WebView::postWebMessageAsJson>::call;
     t.PostWebMessageAsString = &Trampoline<&WebView::postWebMessageAsString>::call;
     t.add_WebMessageReceived = &Trampoline<&WebView::addWebMessageReceived>::call;
@@ -207,6 +208,20 @@ HRESULT WebView::addProcessFailed(ICoreWebView2ProcessFailedEventHandler* handle
 HRESULT WebView::removeProcessFailed(EventRegistrationToken token) {
     logLine({"call", "ICoreWebView2::remove_ProcessFailed"});
     return processFailed_.remove(token);
+}
+
+// The script runs in every document loaded after the call (WebView2.idl);
+// the scripted mode loads none, so only browser mode runs it. The log keeps
+// its length, not the text.
+HRESULT WebView::addScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+    if (!script) return E_INVALIDARG;
+    const std::wstring text(script);
+    logLine({"call", "ICoreWebView2::AddScriptToExecuteOnDocumentCreated", std::to_string(text.size())});
+    if (BrowserPage::active()) BrowserPage::instance().addScript(text);
+    const std::wstring id = std::to_wstring(++scriptsAdded_);
+    if (handler) handler->lpVtbl->Invoke(handler, S_OK, id.c_str());
+    return S_OK;
 }
 
 HRESULT WebView::postWebMessageAsJson(LPCWSTR json) {

@@ -83,6 +83,8 @@ private:
     HRESULT removeFrameNavigationStarting(EventRegistrationToken token);
     HRESULT addProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token);
     HRESULT removeProcessFailed(EventRegistrationToken token);
+    HRESULT addScriptToExecuteOnDocumentCreated(LPCWSTR script,
+                                                ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler);
     HRESULT postWebMessageAsJson(LPCWSTR json);
     HRESULT postWebMessageAsString(LPCWSTR text);
     HRESULT addWebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler, EventRegistrationToken* token);
@@ -101,6 +103,7 @@ private:
     HWND parent_;
     ComRef<ICoreWebView2Settings6> settings_;
     std::wstring source_ = L"about:blank";
+    int scriptsAdded_ = 0;
     std::vector<Filter> filters_;
     EventSource<ICoreWebView2NavigationStartingEventHandler> navigationStarting_;
     EventSource<ICoreWebView2ContentLoadingEventHandler> contentLoading_;

@@ -22,8 +22,8 @@ command -v Xvfb >/dev/null || { echo "on_virtual_screen.sh: Xvfb is not installe
 
 # The prefix is made the way every test's is, then draws through X11. The
 # server is stopped so that no process keeps the null driver's desktop.
-"$emulator" cmd /c exit >/dev/null 2>&1
-WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
+"$emulator" cmd /c exit >/dev/null 2>&1 || { echo "on_virtual_screen.sh: Wine did not start in $WINEPREFIX" >&2; exit 1; }
+WINEDEBUG=-all "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1 || { echo "on_virtual_screen.sh: Wine's registry in $WINEPREFIX could not be written" >&2; exit 1; }
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w 2>/dev/null || true
 
@@ -31,7 +31,10 @@ displayfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$displayfile" 2>/dev/null &
 xvfb=$!
 cleanup() {
+  # Waited for: the next run in this prefix starts Wine at once, and a
+  # server still on its way out makes that start fail.
   "$wineserver" -k 2>/dev/null || true
+  "$wineserver" -w 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -f "$displayfile"
 }

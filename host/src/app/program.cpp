@@ -6,6 +6,7 @@
 
 #include "app_bundle.h"
 #include "run.h"
+#include "supervision.h"
 
 namespace solitaire {
 
@@ -15,7 +16,12 @@ Result<AppContext> buildDefaultAppContext() {
 
 void run() { runOn(makePlatformShell); }
 
-void runOn(std::function<std::unique_ptr<WindowShell>()> makeShell) {
+void runOn(std::function<std::unique_ptr<WindowShell>()> makeShell, bool supervised) {
+    // First of all, before any thread or toolkit exists: the watcher forks
+    // here and only the game returns.
+    if (supervised) {
+        superviseGame([](std::string_view failure) { showLostGameNotice(makeAppConfig().identity, failure); });
+    }
     runWith(RunSteps{
         .makeBuilder = makeAppBuilder,
         .runThread = runOnNewThread,

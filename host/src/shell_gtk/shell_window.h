@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "command_bridge.h"
 #include "fit_occasions.h"
@@ -26,5 +28,14 @@ struct GtkShell::Window {
     // When the window is fitted again and moved back inside its work area.
     FitOccasions fitOccasions;
 };
+
+// Names the program's first process (programProcessId) as the owner of
+// `window` on X11, where GDK names this one: a desktop, and whoever finds
+// the program's windows by the process it started, looks for that one.
+void nameProgramAsOwner(GtkWindow* window);
+
+// The stop notice (stop_notice.h) in a message window of its own, owned by
+// the program; the caller shows it.
+GtkWidget* newStopNoticeDialog(const std::string& productName, std::string_view whatFailed);
 
 }  // namespace solitaire::gtk

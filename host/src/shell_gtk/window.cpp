@@ -8,6 +8,7 @@
 #include "gtk_shell.h"
 #include "log.h"
 #include "shell_window.h"
+#include "supervision.h"
 #include "window_fit.h"
 
 namespace solitaire::gtk {
@@ -63,11 +64,30 @@ WindowTheme systemTheme() {
     return preferDark || darkName ? WindowTheme::Dark : WindowTheme::Light;
 }
 
+// Once the window exists on the X server: GDK has named this process as its
+// owner, and the desktop knows the program by its watcher's process.
+void claimForProgram(GtkWidget* widget, gpointer) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return;
+    const long owner = programProcessId();
+    gdk_property_change(window, gdk_atom_intern_static_string("_NET_WM_PID"),
+                        gdk_atom_intern_static_string("CARDINAL"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(&owner), 1);
+}
+
 }  // namespace
+
+void nameProgramAsOwner(GtkWindow* window) {
+    // The window manager reads the owner when it takes the window on, which
+    // is after it is realized; a window manager's "force quit" then ends the
+    // watcher, and with it the game.
+    g_signal_connect(window, "realize", G_CALLBACK(claimForProgram), nullptr);
+}
 
 void GtkShell::setUpWindow(Window& win) {
     const WindowConfig& config = win.config;
     win.window = GTK_WINDOW(gtk_application_window_new(app_.get()));
+    nameProgramAsOwner(win.window);
     gtk_window_set_title(win.window, config.title.c_str());
     gtk_window_set_resizable(win.window, config.resizable);
     fitWindow(win);

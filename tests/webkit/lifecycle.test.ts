@@ -4,67 +4,17 @@
 // page's engine process ending under a running game, once and again and again.
 import { execFile } from "node:child_process";
 import { existsSync } from "node:fs";
-import { join } from "node:path";
 import { promisify } from "node:util";
 import { describe, expect, test } from "vitest";
 import { sleep } from "../support/sleep";
-import { root } from "./game";
+import { closeWindow, gameWindow, noticeWindow, waitForDealtBoard, windowPixels, windowTitle } from "./gameWindows";
 import { descendants, stillRunning, webProcessOf, webProcesses } from "./processes";
 import { settled } from "./quiet";
 import { gameBinary, kill, start, title, within, type Started } from "./program";
 import { Session, startDriver } from "./webdriver";
-import { parsePpm, showsDealtTableau, waitForScreen, type Shot } from "./windowPixels";
+import { showsDealtTableau, waitForScreen } from "./windowPixels";
 
 const run = promisify(execFile);
-// Sends WM_DELETE_WINDOW, as a window manager's close button does (built with the host's tests).
-const closeWindow =
-  process.env.SOLITAIRE_CLOSE_WINDOW_BINARY ?? join(root, "build/host/tests/shell_gtk/x11-close-window");
-
-/** The X window of process `pid` titled like the game, once it is mapped. */
-async function gameWindow(game: Pick<Started, "pid" | "stderr" | "ended">, timeout = 15_000): Promise<string> {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const found = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(game.pid), "--name", `^${title}$`]).then(
-      ({ stdout }) => stdout.trim().split("\n")[0] ?? "",
-      () => "",
-    );
-    if (found !== "") return found;
-    if (game.ended()) throw new Error(`the game ended before its window appeared; stderr: ${game.stderr()}`);
-    if (Date.now() > deadline) throw new Error(`no window "${title}" appeared; stderr: ${game.stderr()}`);
-    await sleep(100);
-  }
-}
-
-/** A visible window of the game's process other than `gameWindowId`, once there is one. */
-async function noticeWindow(game: Pick<Started, "pid">, gameWindowId: string, timeout = 10_000): Promise<string> {
-  for (const deadline = Date.now() + timeout; Date.now() < deadline; ) {
-    const ids = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(game.pid), "--name", "."]).then(
-      ({ stdout }) => stdout.trim().split("\n"),
-      () => [] as string[],
-    );
-    const other = ids.find((id) => id !== "" && id !== gameWindowId);
-    if (other !== undefined) return other;
-    await sleep(100);
-  }
-  throw new Error("no window besides the game's appeared");
-}
-
-async function windowTitle(window: string): Promise<string> {
-  return (await run("xdotool", ["getwindowname", window])).stdout.trim();
-}
-
-/** The window's pixels as RGB rows, from the screen. */
-async function windowPixels(window: string): Promise<Shot> {
-  const { stdout } = await run("import", ["-window", window, "-depth", "8", "ppm:-"], {
-    encoding: "buffer",
-    maxBuffer: 16 * 1024 * 1024,
-  });
-  return parsePpm(stdout);
-}
-
-function waitForDealtBoard(window: string, timeout = 20_000): Promise<void> {
-  return waitForScreen(() => windowPixels(window), "a dealt board", showsDealtTableau, timeout);
-}
 
 describe("build/solitaire", () => {
   test("20 cycles of start, dealt board, close: each ends with status 0 and leaves no WebKit process", { timeout: 240_000 }, async () => {

@@ -209,9 +209,11 @@ describe("engine processes that do not end with the program", () => {
       expect(program, "the driver started the game").toBeDefined();
       const [window] = await windowsOf(program!, `^${title}$`);
       // The web process's main thread never returns to its loop again.
-      await game.session.execute("setTimeout(() => { for (;;) {} }, 0);");
-      await sleep(300);
-      seen.look(driver.pid);
+      // (Not at once: the driver's answer would never come.)
+      await game.session.execute("setTimeout(() => { for (;;) {} }, 300);");
+      await sleep(800);
+      const web = seen.look(driver.pid).find((proc) => proc.name === "WebKitWebProces");
+      expect(processEntry(web!.pid)?.state, "the web process spins").toBe("R");
       await run(closeWindow, [window!]);
       const closedAt = Date.now();
       while (stillRunning([{ pid: program!, name: "solitaire-autom" }]).length > 0) {

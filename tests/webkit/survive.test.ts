@@ -191,7 +191,8 @@ describe("engine processes that do not end with the program", () => {
       process.kill(stopped!.pid, "SIGSTOP");
       await run(closeWindow, [window]);
       expect(await within(bound, "exit after close", game.exited), game.stderr()).toEqual({ code: 0, signal: null });
-      expect(game.stderr()).toMatch(new RegExp(`ended 1 engine process .*${name} ${stopped!.pid}`));
+      // Ended by the game itself, not left to its watcher.
+      expect(game.stderr()).toMatch(new RegExp(`ended 1 engine process that had not exited when the program ended: ${name} ${stopped!.pid}`));
       expect(await seen.left(), "processes left behind").toEqual([]);
     } finally {
       kill(game);
@@ -220,6 +221,7 @@ describe("engine processes that do not end with the program", () => {
         expect(Date.now() - closedAt, "the program ends after its window was closed").toBeLessThan(bound);
         await sleep(50);
       }
+      expect(driver.log()).toMatch(new RegExp(`ended 1 engine process that had not exited when the program ended: WebKitWebProces ${web!.pid}`));
       expect(await seen.left(), "processes left behind").toEqual([]);
     } finally {
       if (program !== undefined && stillRunning([{ pid: program, name: "solitaire-autom" }]).length > 0) process.kill(program, "SIGKILL");

@@ -58,7 +58,6 @@ GtkWidget* newStopNoticeDialog(const std::string& productName, std::string_view 
                                                notice.headline.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", notice.details.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), productName.c_str());
-    nameProgramAsOwner(GTK_WINDOW(dialog));
     return dialog;
 }
 

@@ -75,7 +75,11 @@ void endHelperProcesses() {
 // more: the helpers are ended by their ids.
 int displayLost(Display*) {
     reportFatal("the connection to the display was lost");
-    killAndReap(runningChildren(), "as the display was lost");
+    try {
+        killAndReap(runningChildren(), "as the display was lost");
+    } catch (...) {
+        // Out of memory: the game's watcher ends what is left.
+    }
     std::fflush(nullptr);
     exitImmediately(kFatalExitStatus);
 }
@@ -106,6 +110,7 @@ Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
         return fail("cannot open a display (DISPLAY / WAYLAND_DISPLAY not set or not reachable)");
     }
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(displayLost);
+    nameProgramAsOwner();
     context_.emplace(std::move(context));
     builder_ = std::move(builder);
     if (GdkScreen* screen = gdk_screen_get_default()) {

@@ -29,10 +29,11 @@ struct GtkShell::Window {
     FitOccasions fitOccasions;
 };
 
-// Names the program's first process (programProcessId) as the owner of
-// `window` on X11, where GDK names this one: a desktop, and whoever finds
-// the program's windows by the process it started, looks for that one.
-void nameProgramAsOwner(GtkWindow* window);
+// From now on, names the program's first process (programProcessId) as the
+// owner of every window this process shows on X11, where GDK names this
+// one: a desktop, and whoever finds the program's windows by the process it
+// started, looks for that one.
+void nameProgramAsOwner();
 
 // The stop notice (stop_notice.h) in a message window of its own, owned by
 // the program; the caller shows it.

@@ -1,6 +1,7 @@
 // The game's watcher on Linux: the process the program was started as forks
-// before anything else has run (no thread, no toolkit, no engine), and then
-// only waits. It costs a fork and a process that sleeps in waitpid.
+// before any code of the program's own has run (no thread of its own, no
+// toolkit, no engine), and then only waits. It costs a fork and a process
+// that sleeps until a child ends.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -40,14 +41,24 @@ sigset_t passedOnSet() {
 }
 
 // Waits for the game, reaping on the way any orphan of it that was handed
-// over to this process, and says how it ended.
+// over to this process, and says how it ended. Signals are no longer passed
+// on from the moment the game has ended: its id stays taken until it is
+// reaped here, so none can reach another process that got it.
 GameEnd awaitGame(pid_t game) {
     for (;;) {
+        siginfo_t info{};
+        if (waitid(P_ALL, 0, &info, WEXITED | WNOWAIT) == -1) {
+            if (errno == EINTR) continue;
+            return GameEnd{.exitStatus = kFatalExitStatus};  // not to be: the game is our child
+        }
+        if (info.si_pid != game) {
+            waitpid(info.si_pid, nullptr, 0);
+            continue;
+        }
+        watchedGame = 0;
         int status = 0;
-        const pid_t ended = waitpid(-1, &status, 0);
-        if (ended == -1 && errno == EINTR) continue;
-        if (ended == -1) return GameEnd{.exitStatus = kFatalExitStatus};  // not to be: the game is our child
-        if (ended != game) continue;
+        while (waitpid(game, &status, 0) == -1 && errno == EINTR) {
+        }
         if (WIFSIGNALED(status)) {
             const int signal = WTERMSIG(status);
             const char* name = strsignal(signal);
@@ -114,13 +125,17 @@ void superviseGame(const std::function<void(std::string_view failure)>& tellPlay
     forward.sa_handler = passOn;
     forward.sa_flags = SA_RESTART;
     sigemptyset(&forward.sa_mask);
-    for (int signal : kPassedOn) sigaction(signal, &forward, nullptr);
+    for (int signal : kPassedOn) {
+        // One ignored by whoever started the program (a shell's background
+        // job ignores SIGINT, nohup SIGHUP) stays ignored, in the game too.
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &forward, nullptr);
+    }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 
     const GameEnd end = awaitGame(game);
-    // With the game gone (its id free for another process), a signal ends
-    // the watcher itself, its notice and all.
-    watchedGame = 0;
+    // With the game gone, a signal ends the watcher itself, notice and all.
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     for (int signal : kPassedOn) sigaction(signal, &standard, nullptr);

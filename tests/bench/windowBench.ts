@@ -89,7 +89,7 @@ export interface WindowResults {
  * floor. The floor is started as the bare web view was before the game's
  * start was tuned, so that "against the floor" means the same before and after.
  */
-type Key = "game" | "before" | "glOnly" | "showOnly" | "peer" | "floor" | "floorTuned";
+type Key = "game" | "before" | "glOnly" | "showOnly" | "unwatched" | "peer" | "floor" | "floorTuned";
 
 interface Program {
   key: Key;
@@ -210,13 +210,15 @@ async function start(tools: WindowTools, display: string, program: Program, prof
 
 interface TreeMemory {
   totalBytes: number;
+  /** The program's own first process alone. */
+  rootBytes: number;
   byName: Map<string, number>;
   processes: number;
 }
 
 /** PSS of a program and all its descendants, from smaps_rollup. */
 function treePss(root: number): TreeMemory {
-  const memory: TreeMemory = { totalBytes: 0, byName: new Map(), processes: 0 };
+  const memory: TreeMemory = { totalBytes: 0, rootBytes: 0, byName: new Map(), processes: 0 };
   const self = processEntry(root);
   for (const { pid, name } of self === undefined ? descendants(root) : [self, ...descendants(root)]) {
     let bytes: number;
@@ -226,6 +228,7 @@ function treePss(root: number): TreeMemory {
       continue; // ended meanwhile
     }
     memory.totalBytes += bytes;
+    if (pid === root) memory.rootBytes = bytes;
     memory.byName.set(name, (memory.byName.get(name) ?? 0) + bytes);
     memory.processes++;
   }
@@ -337,6 +340,8 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
     { key: "before", label: "game, start as before", command: [tools.variant, ...beforeFlags], expectBoard: true },
     { key: "glOnly", label: "game, only GL set-up skipped", command: [tools.variant, "--load-before-show"], expectBoard: true },
     { key: "showOnly", label: "game, only shown before load", command: [tools.variant, "--engine-gl"], expectBoard: true },
+    // What the watcher costs: the game as before it ran in a child of the process started.
+    { key: "unwatched", label: "game, unwatched", command: [tools.variant, "--unsupervised"], expectBoard: true },
   ];
   try {
     ensurePeer();
@@ -426,7 +431,7 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
   const row = (name: string, unit: string, values: readonly number[], note?: string) => {
     if (values.length > 0) figures.push(summarise(section, name, unit, values, note));
   };
-  const variants = programs.filter(({ key }) => key === "before" || key === "glOnly" || key === "showOnly");
+  const variants = programs.filter(({ key }) => key === "before" || key === "glOnly" || key === "showOnly" || key === "unwatched");
   const totals = (startup: Startup) => startup.pss.map((m) => mib(m.totalBytes));
 
   row("visually complete, game cold", "ms", cold.completeMs, `exec to the last frame that changed (${quietMs} ms still after it; grabs every ${pollMs} ms); new empty XDG dirs`);
@@ -473,6 +478,7 @@ export async function measureWindow(tools: WindowTools, layout: BoardLayout): Pr
   for (const name of game.pss[0]?.byName.keys() ?? []) {
     row(`  of which ${name}`, "MiB", game.pss.map((m) => mib(m.byName.get(name) ?? 0)));
   }
+  row("  of which the watcher", "MiB", game.pss.map((m) => mib(m.rootBytes)), "the process started, which forks the game and waits");
   row("  game / floor", "×", ratios(totals(game), totals(floor)));
   for (const variant of variants) {
     const other = warm.get(variant.key)!;

@@ -10,64 +10,15 @@ import { promisify } from "node:util";
 import { describe, expect, test } from "vitest";
 import { startXvfb } from "../support/displays";
 import { sleep } from "../support/sleep";
-import { automationBinary, root } from "./game";
+import { automationBinary } from "./game";
+import { closeWindow, gameWindow, noticeWindow, waitForDealtBoard, windowPixels, windowTitle } from "./gameWindows";
 import { descendants, stillRunning, webProcessOf, webProcesses, type WebProcess } from "./processes";
 import { settled } from "./quiet";
 import { gameBinary, kill, start, title, within, type Started } from "./program";
 import { Session, startDriver } from "./webdriver";
-import { parsePpm, showsDealtTableau, waitForScreen, type Shot } from "./windowPixels";
+import { showsDealtTableau, waitForScreen } from "./windowPixels";
 
 const run = promisify(execFile);
-// Sends WM_DELETE_WINDOW, as a window manager's close button does (built with the host's tests).
-const closeWindow =
-  process.env.SOLITAIRE_CLOSE_WINDOW_BINARY ?? join(root, "build/host/tests/shell_gtk/x11-close-window");
-
-/** The X window of process `pid` titled like the game, once it is mapped. */
-async function gameWindow(game: Pick<Started, "pid" | "stderr" | "ended">, timeout = 15_000, env = process.env): Promise<string> {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const found = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(game.pid), "--name", `^${title}$`], { env }).then(
-      ({ stdout }) => stdout.trim().split("\n")[0] ?? "",
-      () => "",
-    );
-    if (found !== "") return found;
-    if (game.ended()) throw new Error(`the game ended before its window appeared; stderr: ${game.stderr()}`);
-    if (Date.now() > deadline) throw new Error(`no window "${title}" appeared; stderr: ${game.stderr()}`);
-    await sleep(100);
-  }
-}
-
-/** A visible window of the game's process other than `gameWindowId`, once there is one. */
-async function noticeWindow(game: Pick<Started, "pid">, gameWindowId: string, timeout = 10_000): Promise<string> {
-  for (const deadline = Date.now() + timeout; Date.now() < deadline; ) {
-    const ids = await run("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(game.pid), "--name", "."]).then(
-      ({ stdout }) => stdout.trim().split("\n"),
-      () => [] as string[],
-    );
-    const other = ids.find((id) => id !== "" && id !== gameWindowId);
-    if (other !== undefined) return other;
-    await sleep(100);
-  }
-  throw new Error("no window besides the game's appeared");
-}
-
-async function windowTitle(window: string): Promise<string> {
-  return (await run("xdotool", ["getwindowname", window])).stdout.trim();
-}
-
-/** The window's pixels as RGB rows, from the screen (of the display `env` names). */
-async function windowPixels(window: string, env = process.env): Promise<Shot> {
-  const { stdout } = await run("import", ["-window", window, "-depth", "8", "ppm:-"], {
-    encoding: "buffer",
-    maxBuffer: 16 * 1024 * 1024,
-    env,
-  });
-  return parsePpm(stdout);
-}
-
-function waitForDealtBoard(window: string, timeout = 20_000, env = process.env): Promise<void> {
-  return waitForScreen(() => windowPixels(window, env), "a dealt board", showsDealtTableau, timeout);
-}
 
 describe("build/solitaire", () => {
   test("20 cycles of start, dealt board, close: each ends with status 0 and leaves no WebKit process", { timeout: 240_000 }, async () => {
@@ -274,8 +225,8 @@ describe.concurrent("a page that stops answering", () => {
     const env = { ...process.env, DISPLAY: server.display };
     const game = start(env, binary, args);
     try {
-      const window = await gameWindow(game, 15_000, env);
-      await waitForDealtBoard(window, 20_000, env);
+      const window = await gameWindow(game, 15_000, env.DISPLAY);
+      await waitForDealtBoard(window, 20_000, env.DISPLAY);
       await body(game, window, env);
     } finally {
       kill(game);
@@ -304,10 +255,10 @@ describe.concurrent("a page that stops answering", () => {
 
   /** The board answers a click on the stock: a card is turned, and the window shows it. */
   async function answersAClick(window: string, env: NodeJS.ProcessEnv): Promise<void> {
-    await waitForDealtBoard(window, 20_000, env);
-    const before = await windowPixels(window, env);
+    await waitForDealtBoard(window, 20_000, env.DISPLAY);
+    const before = await windowPixels(window, env.DISPLAY);
     await xdotool(env, ["mousemove", "--window", window, "100", "140", "click", "1"]);
-    await waitForScreen(() => windowPixels(window, env), "the stock's card turned", (_, shot) => !shot.rgb.every((v, i) => v === before.rgb[i]), 10_000);
+    await waitForScreen(() => windowPixels(window, env.DISPLAY), "the stock's card turned", (_, shot) => !shot.rgb.every((v, i) => v === before.rgb[i]), 10_000);
   }
 
   /** A page script that spins for good once the middle button is released over the page (test builds only). */

@@ -14,6 +14,7 @@ import { expect, test } from "vitest";
 import { startWeston, type Weston } from "../support/displays";
 import { sleep } from "../support/sleep";
 import { root } from "./game";
+import { descendants } from "./processes";
 import { kill, start, title, within, type Started } from "./program";
 import { parsePpm, showsDealtTableau, waitForScreen, type Shot } from "./windowPixels";
 
@@ -93,7 +94,9 @@ class Windows {
 /** The game's window, once it is mapped. */
 async function gameWindow(windows: Windows, game: Started, timeout = 45_000): Promise<Toplevel> {
   for (const deadline = Date.now() + timeout; ; await sleep(100)) {
-    const found = (await windows.list()).find((window) => window.pid === game.pid && window.title === title);
+    // The compositor knows the client by its socket: the game's own process, a child of the one started.
+    const program = new Set([game.pid, ...descendants(game.pid).map((proc) => proc.pid)]);
+    const found = (await windows.list()).find((window) => program.has(window.pid) && window.title === title);
     if (found !== undefined) return found;
     if (game.ended()) throw new Error(`the game ended before its window appeared; stderr: ${game.stderr()}`);
     if (Date.now() > deadline) throw new Error(`no window "${title}" appeared; stderr: ${game.stderr()}`);
@@ -155,7 +158,7 @@ test.each(outputs)(
       expect(window.height).toBeLessThanOrEqual(output.height - westonPanelHeight);
       await waitForScreen(() => windowPixels(weston, window), "a dealt board", showsDealtTableau, 60_000);
 
-      expect(await windows.close(game.pid)).toBe(1);
+      expect(await windows.close(window.pid)).toBe(1);
       const ended = await within(20_000, "exit after close", game.exited);
       expect(ended, `stderr: ${game.stderr()}`).toEqual({ code: 0, signal: null });
     } finally {

@@ -1,5 +1,7 @@
 // The game's process entry: everything happens in run(), which ends the
-// process itself (status 0 after the window closes, 101 on a fatal failure).
+// process itself (status 0 after the window closes, 101 on a fatal failure);
+// the process started stays to watch the game in a child of its own
+// (supervision.h).
 #include "program.h"
 
 int main() { solitaire::run(); }

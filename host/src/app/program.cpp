@@ -6,6 +6,7 @@
 
 #include "app_bundle.h"
 #include "run.h"
+#include "supervision.h"
 
 namespace solitaire {
 
@@ -15,7 +16,14 @@ Result<AppContext> buildDefaultAppContext() {
 
 void run() { runOn(makePlatformShell); }
 
-void runOn(std::function<std::unique_ptr<WindowShell>()> makeShell) {
+void runOn(std::function<std::unique_ptr<WindowShell>()> makeShell, bool supervised) {
+    // First of all, before the toolkit or any thread of the program's own:
+    // the watcher forks here and only the game returns. (The engine's
+    // allocator has already started its scavenger thread from a library
+    // constructor; the game, as a fork, goes on without it.)
+    if (supervised) {
+        superviseGame([](std::string_view failure) { showLostGameNotice(makeAppConfig().identity, failure); });
+    }
     runWith(RunSteps{
         .makeBuilder = makeAppBuilder,
         .runThread = runOnNewThread,

@@ -29,12 +29,20 @@ std::string_view platformPageOrigin() noexcept;
 // bundle and icon.
 Result<AppContext> buildDefaultAppContext();
 
-// Runs the program with its own configuration, bundle and platform shell, and
-// ends the process (see runWith).
+// Tells the player, in a message of the platform's own, that the game
+// stopped with `failure`, for the process that watched it (superviseGame):
+// no window of the game is left to show it. Returns once it was read, or at
+// once where nothing can be shown.
+void showLostGameNotice(const AppIdentity& identity, std::string_view failure);
+
+// Runs the program with its own configuration, bundle and platform shell
+// under its watcher, and ends the process (see runWith).
 [[noreturn]] void run();
 
 // The same on a shell `makeShell` makes instead: the builds of the program
-// for tests and benchmarks, whose shell takes options of theirs.
-[[noreturn]] void runOn(std::function<std::unique_ptr<WindowShell>()> makeShell);
+// for tests and benchmarks, whose shell takes options of theirs. Unwatched
+// (`supervised` false), the game runs in the process started, for the
+// benchmark that measures what the watcher costs.
+[[noreturn]] void runOn(std::function<std::unique_ptr<WindowShell>()> makeShell, bool supervised = true);
 
 }  // namespace solitaire

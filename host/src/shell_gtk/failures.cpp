@@ -1,6 +1,7 @@
 // When things go wrong after start-up: the page's process ending or its page
 // no longer answering, loaded afresh within the restart budget, and the end
-// of the program with status 101, told to the player.
+// of the program with status 101, told to the player (also by the game's
+// watcher, when the game itself could not).
 #include <chrono>
 #include <memory>
 #include <string>
@@ -60,13 +61,27 @@ gboolean GtkShell::endThunk(gpointer self) {
     return G_SOURCE_REMOVE;
 }
 
+GtkWidget* newStopNoticeDialog(const std::string& productName, std::string_view whatFailed) {
+    const StopNotice notice = stopNotice(productName, whatFailed);
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                               notice.headline.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", notice.details.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), productName.c_str());
+    return dialog;
+}
+
+void showLostGameNotice(const AppIdentity& identity, std::string_view whatFailed) {
+    g_set_prgname(identity.identifier.c_str());
+    if (!gtk_init_check(nullptr, nullptr)) return;
+    GtkWidget* dialog = newStopNoticeDialog(identity.productName, whatFailed);
+    gtk_window_present(GTK_WINDOW(dialog));
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+}
+
 bool GtkShell::showStopNotice() {
     try {
-        const StopNotice notice = stopNotice(context_->config.identity.productName, failureMessage_);
-        GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
-                                                   "%s", notice.headline.c_str());
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", notice.details.c_str());
-        gtk_window_set_title(GTK_WINDOW(dialog), context_->config.identity.productName.c_str());
+        GtkWidget* dialog = newStopNoticeDialog(context_->config.identity.productName, failureMessage_);
         gtk_window_set_application(GTK_WINDOW(dialog), app_.get());
         g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
         gtk_widget_show(dialog);

@@ -7,14 +7,17 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "app_scheme.h"
+#include "child_processes.h"
 #include "fatal.h"
 #include "guarded_answer.h"
 #include "log.h"
+#include "process_exit.h"
 #include "shell_window.h"
 #include "web_engine.h"
 #include "window_fit.h"
@@ -22,6 +25,9 @@
 namespace solitaire::gtk {
 
 namespace {
+
+// How long the helpers have to end on their own after the last window.
+constexpr gint64 kHelperDeadlineMs = 1000;
 
 // Nothing the page does may write a file: a download is cancelled as soon
 // as it starts, before it has a destination, and refused a destination
@@ -38,18 +44,44 @@ void cancelDownload(WebKitWebContext*, WebKitDownload* download, gpointer) {
 }
 
 
-// Waits (briefly) until the web view's helper processes, which this process
-// started, have exited and been reaped, so that none outlives the program.
-void awaitHelperProcesses() {
-    const gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
-    while (g_get_monotonic_time() < deadline) {
-        siginfo_t info{};
-        if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD) return;
+// Whether every child of this process has ended and been reaped. GLib reaps
+// the engine's helpers (it spawned them), so they are only looked at here.
+bool helpersGone() {
+    siginfo_t info{};
+    return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
+
+// Waits until the web view's helper processes, which this process started,
+// have exited and been reaped. They end within a few hundred milliseconds of
+// losing their views and context; one stopped, or with its page's script
+// spinning, never does, and is ended at the deadline so that none outlives
+// the program.
+void endHelperProcesses() {
+    const gint64 deadline = g_get_monotonic_time() + kHelperDeadlineMs * 1000;
+    while (!helpersGone()) {
+        if (g_get_monotonic_time() >= deadline) {
+            killAndReap(runningChildren(), "that had not exited when the program ended");
+            return;
+        }
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
         g_usleep(10 * 1000);
     }
-    logWarn("helper processes still running at exit");
+}
+
+// Xlib calls this when the display's connection is lost (the X server ended
+// or the session went) and ends the process if it returns; GDK's own handler
+// would end it with status 1 and no word. Nothing of the toolkit works any
+// more: the helpers are ended by their ids.
+int displayLost(Display*) {
+    reportFatal("the connection to the display was lost");
+    try {
+        killAndReap(runningChildren(), "as the display was lost");
+    } catch (...) {
+        // Out of memory: the game's watcher ends what is left.
+    }
+    std::fflush(nullptr);
+    exitImmediately(kFatalExitStatus);
 }
 
 }  // namespace
@@ -77,6 +109,8 @@ Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
     if (!gtk_init_check(nullptr, nullptr)) {
         return fail("cannot open a display (DISPLAY / WAYLAND_DISPLAY not set or not reachable)");
     }
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(displayLost);
+    nameProgramAsOwner();
     context_.emplace(std::move(context));
     builder_ = std::move(builder);
     if (GdkScreen* screen = gdk_screen_get_default()) {
@@ -111,7 +145,7 @@ Result<int> GtkShell::run(AppBuilder builder, AppContext context) {
     windows_.clear();
     app_.reset();
     webContext_.reset();
-    awaitHelperProcesses();
+    endHelperProcesses();
     return failureStatus_.value_or(status);
 }
 

@@ -158,4 +158,9 @@ private:
     bool automationViewTaken_ = false;
 };
 
+// The stop notice for the game's watcher (showLostGameNotice in program.h):
+// it sets GTK up, shows the message and returns once the player closed it;
+// without a display it returns at once.
+void showLostGameNotice(const AppIdentity& identity, std::string_view whatFailed);
+
 }  // namespace solitaire::gtk

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <gtk/gtk.h>
+// X11 only for what GDK does not wrap: the window's owning process and the
+// loss of the display connection.
+#include <gdk/gdkx.h>
 #include <webkit2/webkit2.h>
 
 #if !GTK_CHECK_VERSION(3, 22, 0)

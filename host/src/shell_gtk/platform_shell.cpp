@@ -9,6 +9,10 @@ namespace solitaire {
 
 std::unique_ptr<WindowShell> makePlatformShell() { return std::make_unique<gtk::GtkShell>(); }
 
+void showLostGameNotice(const AppIdentity& identity, std::string_view failure) {
+    gtk::showLostGameNotice(identity, failure);
+}
+
 // WebKitGTK loads the application's scheme as it is.
 std::string_view platformPageOrigin() noexcept { return kAppSchemeOrigin; }
 

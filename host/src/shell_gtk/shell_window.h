@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "command_bridge.h"
 #include "geometry.h"
@@ -41,5 +43,15 @@ struct GtkShell::Window {
     // Until GTK destroys the toplevel.
     bool open() const { return window != nullptr; }
 };
+
+// From now on, names the program's first process (programProcessId) as the
+// owner of every window this process shows on X11, where GDK names this
+// one: a desktop, and whoever finds the program's windows by the process it
+// started, looks for that one.
+void nameProgramAsOwner();
+
+// The stop notice (stop_notice.h) in a message window of its own, owned by
+// the program; the caller shows it.
+GtkWidget* newStopNoticeDialog(const std::string& productName, std::string_view whatFailed);
 
 }  // namespace solitaire::gtk

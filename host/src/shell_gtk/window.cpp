@@ -8,6 +8,7 @@
 #include "gtk_shell.h"
 #include "log.h"
 #include "shell_window.h"
+#include "supervision.h"
 #include "window_fit.h"
 
 namespace solitaire::gtk {
@@ -63,7 +64,33 @@ WindowTheme systemTheme() {
     return preferDark || darkName ? WindowTheme::Dark : WindowTheme::Light;
 }
 
+// Once a toplevel of this process exists on the X server: GDK has named
+// this process as its owner, and the desktop knows the program by its
+// watcher's. Emission hooks run after the signal's class handler, which
+// made it.
+gboolean claimForProgram(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+    GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+    if (!GTK_IS_WINDOW(widget)) return TRUE;
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return TRUE;
+    const long owner = programProcessId();
+    gdk_property_change(window, gdk_atom_intern_static_string("_NET_WM_PID"),
+                        gdk_atom_intern_static_string("CARDINAL"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(&owner), 1);
+    return TRUE;
+}
+
 }  // namespace
+
+void nameProgramAsOwner() {
+    // Every toplevel, menus and message windows included. The window
+    // manager reads the owner when it takes a window on, after it was
+    // realized; its "force quit" then ends the watcher, and the game with it.
+    // The hook is the widgets' signal's, so it sees every widget. A signal
+    // exists once its class does; that class lives as long as the program.
+    g_type_class_ref(GTK_TYPE_WIDGET);
+    g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, claimForProgram, nullptr, nullptr);
+}
 
 void GtkShell::setUpWindow(Window& win) {
     const WindowConfig& config = win.config;

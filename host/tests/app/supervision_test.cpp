@@ -13,6 +13,11 @@ namespace {
 
 using Kind = GameEndAnswer::Kind;
 
+// Linux's numbers, which the watcher sees; written out, since the library
+// (and so this test) is also built for Windows, whose <csignal> lacks them.
+constexpr int kTrap = 5;
+constexpr int kKill = 9;
+
 struct EndCase {
     const char* name;
     GameEnd end;
@@ -44,9 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"GaveUpAndTold", GameEnd{.exitStatus = 101}, Kind::Exit, 101, ""},
         EndCase{"OtherStatus", GameEnd{.exitStatus = 1}, Kind::Tell, 101, "ended unexpectedly with status 1"},
         // WebKit's launcher: a fatal GLib error is a breakpoint trap.
-        EndCase{"EngineLaunchTrap", GameEnd{.signal = SIGTRAP, .signalName = "Trace/breakpoint trap"}, Kind::Tell, 101,
+        EndCase{"EngineLaunchTrap", GameEnd{.signal = kTrap, .signalName = "Trace/breakpoint trap"}, Kind::Tell, 101,
                 "(signal 5, Trace/breakpoint trap)"},
-        EndCase{"KilledFromOutside", GameEnd{.signal = SIGKILL, .signalName = "Killed"}, Kind::Tell, 101, "signal 9"},
+        EndCase{"KilledFromOutside", GameEnd{.signal = kKill, .signalName = "Killed"}, Kind::Tell, 101, "signal 9"},
         EndCase{"LogoutPassedOn", GameEnd{.signal = SIGTERM, .passedOnSignal = SIGTERM}, Kind::Raise, SIGTERM, ""},
         // A signal was passed on, but another one ended the game.
         EndCase{"CrashAfterPassedOn", GameEnd{.signal = SIGSEGV, .passedOnSignal = SIGTERM}, Kind::Tell, 101,

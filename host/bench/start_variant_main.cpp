@@ -13,6 +13,22 @@
 
 #include "gtk_shell.h"
 #include "program.h"
+#include "supervision.h"
+
+namespace {
+
+// As the game splits off at start, unless asked not to; pre-initialisers
+// are given the program's arguments.
+void splitOffUnlessUnsupervised(int argc, char** argv, char**) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--unsupervised") return;
+    }
+    solitaire::splitOffGameAtStart();
+}
+
+[[gnu::section(".preinit_array"), gnu::used]] void (*const splitOff)(int, char**, char**) = splitOffUnlessUnsupervised;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     solitaire::gtk::ShellOptions options;

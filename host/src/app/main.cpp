@@ -3,5 +3,8 @@
 // the process started stays to watch the game in a child of its own
 // (supervision.h).
 #include "program.h"
+#include "supervision.h"
+
+SOLITAIRE_SPLIT_OFF_GAME_AT_START;
 
 int main() { solitaire::run(); }

@@ -16,6 +16,7 @@
 
 #include "gtk_shell.h"
 #include "program.h"
+#include "supervision.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ int usage(const char* program, const std::string& problem) {
 }
 
 }  // namespace
+
+SOLITAIRE_SPLIT_OFF_GAME_AT_START;
 
 int main(int argc, char** argv) {
     solitaire::gtk::ShellOptions options;

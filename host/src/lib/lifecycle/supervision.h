@@ -43,8 +43,22 @@ struct GameEndAnswer {
 
 GameEndAnswer answerGameEnd(const GameEnd& end);
 
-// Splits the program in two: the game goes on in a child process, and this
-// call returns there; the process the program was started as stays behind,
+// Splits the program in two before anything else runs, for a program that
+// calls it from its pre-initialisers (SOLITAIRE_SPLIT_OFF_GAME_AT_START):
+// those run before any library's constructor, and the web engine's
+// allocator starts a thread of its own in one, which a fork after it would
+// leave behind in the game (whose memory it returns to the system). Both
+// processes then go on starting as usual; superviseGame sorts them out.
+void splitOffGameAtStart() noexcept;
+
+// Registers splitOffGameAtStart among the program's pre-initialisers; in the
+// file of the program's main().
+#define SOLITAIRE_SPLIT_OFF_GAME_AT_START                                                  \
+    [[gnu::section(".preinit_array"), gnu::used]] static void (*const solitaireSplitOffGame)() = \
+        ::solitaire::splitOffGameAtStart
+
+// Splits the program in two, unless splitOffGameAtStart did: the game goes
+// on in a child process, and this call returns there; the process the program was started as stays behind,
 // waits for the game, and never returns. Signals sent to it are passed on to
 // the game, and the game is ended with it. After an unexpected end, once what
 // the game left behind is gone, `tellPlayer` shows the failure (it may set up

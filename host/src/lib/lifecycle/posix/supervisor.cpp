@@ -1,7 +1,7 @@
 // The game's watcher on Linux: the process the program was started as forks
-// before any code of the program's own has run (no thread of its own, no
-// toolkit, no engine), and then only waits. It costs a fork and a process
-// that sleeps until a child ends.
+// before any library's constructor has run (splitOffGameAtStart, from the
+// program's pre-initialisers), and then only waits. It costs a fork and a
+// process that sleeps until a child ends.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -27,6 +27,13 @@ constexpr int kPassedOn[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 volatile sig_atomic_t watchedGame = 0;
 volatile sig_atomic_t passedOn = 0;
 pid_t watcher = 0;
+// What splitOffGameAtStart made of this process: not split yet (-1), the
+// game (0), or the watcher of the game with this id. Set before any
+// constructor runs, so it has none of its own.
+pid_t splitAtStart = -1;
+// The signal mask from before the split, which the watcher keeps blocking
+// the passed-on signals until it passes them on.
+sigset_t maskBeforeSplit;
 
 void passOn(int signal) {
     passedOn = signal;
@@ -91,34 +98,42 @@ void endOrphans() {
     exitImmediately(128 + signal);
 }
 
-}  // namespace
-
-void superviseGame(const std::function<void(std::string_view failure)>& tellPlayer) {
-    // Blocked across the fork: one that comes in between is passed on once
-    // the watcher knows the game, and the game starts with the defaults.
+// Forks the game off; returns in both processes: 0 in the game, the game's
+// id in the watcher, -1 where no fork could be made (the game then runs
+// unwatched in this process). The passed-on signals stay blocked in the
+// watcher until it passes them on; the game starts with the mask as it was.
+pid_t splitOff() {
     const sigset_t set = passedOnSet();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &set, &previous);
+    sigprocmask(SIG_BLOCK, &set, &maskBeforeSplit);
     const pid_t self = getpid();
     // Orphans of the game become this process's children, not init's.
     const bool subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
     const pid_t game = fork();
-    if (game != 0) {
-        // Unable to fork: the game runs unwatched, as it did before.
-        if (game == -1) {
-            if (subreaper) prctl(PR_SET_CHILD_SUBREAPER, 0);
-            sigprocmask(SIG_SETMASK, &previous, nullptr);
-            return;
-        }
-    } else {
+    if (game == -1) {
+        if (subreaper) prctl(PR_SET_CHILD_SUBREAPER, 0);
+        sigprocmask(SIG_SETMASK, &maskBeforeSplit, nullptr);
+        return -1;
+    }
+    if (game == 0) {
         // The game goes with its watcher, whatever ended that; one that died
         // before this line ran was never waited for.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != self) exitImmediately(kFatalExitStatus);
         watcher = self;
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        return;
+        sigprocmask(SIG_SETMASK, &maskBeforeSplit, nullptr);
     }
+    return game;
+}
+
+}  // namespace
+
+void splitOffGameAtStart() noexcept { splitAtStart = splitOff(); }
+
+void superviseGame(const std::function<void(std::string_view failure)>& tellPlayer) {
+    // Split at start, or now where the program has no pre-initialiser for it.
+    const pid_t game = splitAtStart != -1 ? splitAtStart : splitOff();
+    if (game <= 0) return;
+    const sigset_t previous = maskBeforeSplit;
 
     watchedGame = game;
     struct sigaction forward {};

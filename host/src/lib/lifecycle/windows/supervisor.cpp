@@ -8,6 +8,8 @@
 
 namespace solitaire {
 
+void splitOffGameAtStart() noexcept {}
+
 void superviseGame(const std::function<void(std::string_view failure)>&) {}
 
 long programProcessId() noexcept { return static_cast<long>(GetCurrentProcessId()); }

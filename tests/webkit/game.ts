@@ -4,12 +4,20 @@ import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { steeringScript, type Draws } from "../support/steering";
+import { descendants } from "./processes";
 import { Session, type Driver } from "./webdriver";
 
 export const root = resolve(import.meta.dirname, "../..");
 /** The game with WebDriver allowed, built beside build/solitaire from the same library and shell. */
 export const automationBinary =
   process.env.SOLITAIRE_AUTOMATION_BINARY ?? join(root, "build/host/src/automation/solitaire-automation");
+
+/** The automation build's first process below `driver`: the one its windows name as their owner. */
+export function automationProcess(driver: Driver): number {
+  const host = descendants(driver.pid).find((proc) => automationBinary.includes(proc.name));
+  if (host === undefined) throw new Error(`no ${automationBinary} below the driver`);
+  return host.pid;
+}
 
 export interface Point {
   x: number;

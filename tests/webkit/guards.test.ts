@@ -8,8 +8,7 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import { drawsWith, tableauPosition } from "../e2e/boardDeals";
-import { automationBinary, column, Game } from "./game";
-import { descendants } from "./processes";
+import { automationProcess, column, Game } from "./game";
 import { settled } from "./quiet";
 import { startDriver, type Driver } from "./webdriver";
 
@@ -67,9 +66,7 @@ beforeAll(async () => {
   });
   // 8♥ on top of column 1 fits on 9♠ on top of column 0.
   game = await Game.open(driver, drawsWith({ [tableauPosition(0)]: "9♠", [tableauPosition(1)]: "8♥" }));
-  const host = descendants(driver.pid).find((proc) => automationBinary.includes(proc.name));
-  if (host === undefined) throw new Error(`no ${automationBinary} below the driver`);
-  gamePid = host.pid;
+  gamePid = automationProcess(driver);
 });
 
 afterAll(async () => {

@@ -2,8 +2,7 @@
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
-import { automationBinary, Game } from "./game";
-import { descendants } from "./processes";
+import { automationProcess, Game } from "./game";
 import { settled } from "./quiet";
 import { startDriver, type Driver } from "./webdriver";
 import { parsePpm, showsDealtTableau, whiteLedges } from "./windowPixels";
@@ -17,9 +16,7 @@ let gamePid: number;
 beforeAll(async () => {
   driver = await startDriver();
   game = await Game.open(driver);
-  const host = descendants(driver.pid).find((proc) => automationBinary.includes(proc.name));
-  if (host === undefined) throw new Error(`no ${automationBinary} below the driver`);
-  gamePid = host.pid;
+  gamePid = automationProcess(driver);
 });
 
 afterAll(async () => {

@@ -18,9 +18,10 @@ void run() { runOn(makePlatformShell); }
 
 void runOn(std::function<std::unique_ptr<WindowShell>()> makeShell, bool supervised) {
     // First of all, before the toolkit or any thread of the program's own:
-    // the watcher forks here and only the game returns. (The engine's
-    // allocator has already started its scavenger thread from a library
-    // constructor; the game, as a fork, goes on without it.)
+    // the watcher stays here and only the game returns. The split itself
+    // came before the libraries' constructors where the program's main()
+    // registers it (SOLITAIRE_SPLIT_OFF_GAME_AT_START); elsewhere it is made
+    // here.
     if (supervised) {
         superviseGame([](std::string_view failure) { showLostGameNotice(makeAppConfig().identity, failure); });
     }
